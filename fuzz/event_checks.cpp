@@ -10,6 +10,7 @@
 
 #include "counting_gl.h"
 #include "fractal/flat_cells.h"
+#include "fractal/grid_change.h"
 #include "fractal/height_field.h"
 #include "input/handlers.h"
 #include "render/display.h"

@@ -1,7 +1,8 @@
 // The memory decision for a larger grid: the verdict over given figures, the
 // estimate against what Mesa was measured to keep, and the figures as they
 // are read from small fixture texts of /proc and of both cgroup versions.
-#include "state/grid_memory.h"
+#include "fractal/grid_memory.h"
+#include "platform/memory_figures.h"
 #include "state/viewer_state.h"
 
 #include <gtest/gtest.h>

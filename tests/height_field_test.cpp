@@ -2,6 +2,7 @@
 // the default grid and beyond.
 #include "computed_grid.h"
 #include "fractal/flat_cells.h"
+#include "fractal/grid_change.h"
 #include "fractal/height_field.h"
 #include "state/viewer_state.h"
 

@@ -8,8 +8,8 @@
 #include "input/key_commands.h"
 #include "recorded_geometry.h"
 #include "render/display.h"
-#include "state/grid_memory.h"
-#include "state/system_memory.h"
+#include "fractal/grid_memory.h"
+#include "memory_stand_in.h"
 #include "viewer_fixture.h"
 
 #include <GL/gl.h>
@@ -254,27 +254,7 @@ TEST_F(Keyboard, EscapeExitsWithStatusZeroWithoutAFrame)
         ::testing::ExitedWithCode(0), "frames drawn: 0");
 }
 
-// Fixed memory figures for '+' to weigh a grid against, in place of the
-// machine's own.
-MemoryFigures fixedFigures{};
-MemoryFigures readFixedFigures()
-{
-    return fixedFigures;
-}
-
-class KeyboardWithFixedMemory : public Keyboard {
-protected:
-    void SetUp() override
-    {
-        Keyboard::SetUp();
-        memoryFiguresNow = readFixedFigures;
-    }
-    void TearDown() override
-    {
-        memoryFiguresNow = readSystemMemoryFigures;
-        Keyboard::TearDown();
-    }
-};
+using KeyboardWithFixedMemory = Keyboard;
 
 TEST_F(KeyboardWithFixedMemory, PlusThatDoesNotFitIsRefusedWithOneLine)
 {
@@ -282,12 +262,13 @@ TEST_F(KeyboardWithFixedMemory, PlusThatDoesNotFitIsRefusedWithOneLine)
     const std::vector<std::uint16_t> heights = copyOf(viewer.heights);
     const std::vector<std::uint8_t> mask = copyOf(viewer.flatCells);
     const std::uint16_t* storage = viewer.heights.values.get();
-    fixedFigures = {std::uint64_t{8} << 30, gridMemoryNeed(2048) - 1};
+    MemoryFigures figures{std::uint64_t{8} << 30, gridMemoryNeed(2048) - 1};
+    setStandInMemoryFigures(figures);
     for (unsigned char key : {'+', '='}) {
         ::testing::internal::CaptureStderr();
         keyboard(key, 0, 0);
         const std::string said = ::testing::internal::GetCapturedStderr();
-        EXPECT_EQ(said, gridRefusalLine(2048, gridMemoryVerdict(2048, fixedFigures))) << key;
+        EXPECT_EQ(said, gridRefusalLine(2048, gridMemoryVerdict(2048, figures))) << key;
         EXPECT_EQ(said.find("vellacor: grid 2048 x 2048 refused: it needs "), 0u) << said;
     }
     EXPECT_EQ(viewer.gridSize, 1024);
@@ -301,7 +282,8 @@ TEST_F(KeyboardWithFixedMemory, PlusThatDoesNotFitIsRefusedWithOneLine)
     EXPECT_EQ(frames(), 2u);
 
     // With the byte that was missing, the same key takes the grid.
-    fixedFigures.cgroupRemaining = gridMemoryNeed(2048);
+    figures.cgroupRemaining = gridMemoryNeed(2048);
+    setStandInMemoryFigures(figures);
     ::testing::internal::CaptureStderr();
     keyboard('+', 0, 0);
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
@@ -313,7 +295,7 @@ TEST_F(KeyboardWithFixedMemory, OnlyALargerGridIsWeighed)
 {
     // No memory at all: what needs no larger grid still goes ahead.
     startAt(256, 25);
-    fixedFigures = {0, 0};
+    setStandInMemoryFigures({0, 0});
     ::testing::internal::CaptureStderr();
     keyboard('1', 0, 0);
     keyboard('-', 0, 0);
@@ -343,7 +325,7 @@ void pressPlusWithoutMemory()
 {
     // Figures that see no limit, so that only the allocator can refuse: the
     // last line of defence, behind the weighing of the figures.
-    memoryFiguresNow = [] { return MemoryFigures{}; };
+    setStandInMemoryFigures({});
     const std::vector<std::uint16_t> heights = copyOf(viewer.heights);
     const std::vector<std::uint8_t> mask = copyOf(viewer.flatCells);
     const std::size_t limit = addressSpaceInUse() + (4u << 20);

@@ -3,13 +3,12 @@
 
 #include "fractal/escape_kernel.h"
 #include "fractal/flat_cells.h"
+#include "fractal/grid_change.h"
 #include "state/viewer_state.h"
 
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
-#include <new>
 
 int escapeCount(double cx, double cy, int maxIterations)
 {
@@ -72,29 +71,4 @@ void computeFractalWith(ViewerState& state, HeightsFiller fillHeights)
     fillHeights(state.heights.values.get(), state.gridSize, state.maxIterations, state.heightInverted);
     findFlatCells(state);
     state.meshDirty = true;
-}
-
-template <typename Entry>
-static GridStorage<Entry> uninitialisedGrid(std::size_t entries)
-{
-    return {std::make_unique_for_overwrite<Entry[]>(entries), entries};
-}
-
-bool resizeGrids(ViewerState& state, int gridSize)
-{
-    const std::size_t entries = gridEntryCount(gridSize);
-    if (state.heights.count == entries && state.flatCells.count == entries) {
-        return true;
-    }
-    // Both new grids are taken before either is replaced, so a refusal
-    // leaves the old pair whole.
-    try {
-        GridStorage<std::uint16_t> heights = uninitialisedGrid<std::uint16_t>(entries);
-        GridStorage<std::uint8_t> flatCells = uninitialisedGrid<std::uint8_t>(entries);
-        state.heights = std::move(heights);
-        state.flatCells = std::move(flatCells);
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
-    return true;
 }

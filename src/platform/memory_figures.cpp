@@ -1,52 +1,22 @@
-// The memory decision for a larger grid, and the parsing of the figures it
-// rests on. No file is opened here: every text comes through a reader.
-#include "state/grid_memory.h"
+// The memory figures, parsed from the texts of /proc and of the cgroup
+// files. No file is opened here: every text comes through a reader.
+#include "platform/memory_figures.h"
 
 #include <algorithm>
 #include <charconv>
-#include <cmath>
 #include <vector>
 
-std::uint64_t gridBytes(int gridSize)
+std::optional<std::uint64_t> smallerKnown(std::optional<std::uint64_t> a, std::optional<std::uint64_t> b)
 {
-    const auto n = static_cast<std::uint64_t>(gridSize);
-    return 3 * n * n;
-}
-
-std::uint64_t compiledTerrainBytes(int gridSize)
-{
-    const double n = gridSize;
-    return static_cast<std::uint64_t>(std::ceil(640.0 * n * std::sqrt(n)));
-}
-
-std::uint64_t gridMemoryNeed(int gridSize)
-{
-    return gridBytes(gridSize) + compiledTerrainBytes(gridSize) + GRID_MEMORY_MARGIN;
+    if (a && b) {
+        return std::min(*a, *b);
+    }
+    return a ? a : b;
 }
 
 std::optional<std::uint64_t> availableMemory(const MemoryFigures& figures)
 {
-    if (figures.systemAvailable && figures.cgroupRemaining) {
-        return std::min(*figures.systemAvailable, *figures.cgroupRemaining);
-    }
-    return figures.systemAvailable ? figures.systemAvailable : figures.cgroupRemaining;
-}
-
-GridMemoryVerdict gridMemoryVerdict(int gridSize, const MemoryFigures& figures)
-{
-    const std::uint64_t needed = gridMemoryNeed(gridSize);
-    const std::optional<std::uint64_t> available = availableMemory(figures);
-    return {!available || needed <= *available, needed, available};
-}
-
-std::string gridRefusalLine(int gridSize, const GridMemoryVerdict& verdict)
-{
-    constexpr std::uint64_t mib = 1u << 20;
-    const std::string size = std::to_string(gridSize);
-    const std::string available =
-        verdict.available ? std::to_string(*verdict.available / mib) + " MiB available" : "no limit known";
-    return "vellacor: grid " + size + " x " + size + " refused: it needs " +
-           std::to_string((verdict.needed + mib - 1) / mib) + " MiB, " + available + "\n";
+    return smallerKnown(figures.systemAvailable, figures.cgroupRemaining);
 }
 
 namespace {
@@ -222,24 +192,13 @@ std::optional<std::uint64_t> cgroupRemaining(const ReadText& read, std::string_v
     }
     std::optional<std::uint64_t> tightest;
     while (true) {
-        const std::optional<std::uint64_t> remaining = remainingIn(read, mount->mountPoint + relative, unified);
-        if (remaining) {
-            tightest = tightest ? std::min(*tightest, *remaining) : *remaining;
-        }
+        tightest = smallerKnown(tightest, remainingIn(read, mount->mountPoint + relative, unified));
         const std::size_t slash = relative.rfind('/');
         if (relative.empty() || slash == std::string::npos) {
             return tightest;
         }
         relative.erase(slash);
     }
-}
-
-std::optional<std::uint64_t> smaller(std::optional<std::uint64_t> a, std::optional<std::uint64_t> b)
-{
-    if (a && b) {
-        return std::min(*a, *b);
-    }
-    return a ? a : b;
 }
 
 } // namespace
@@ -249,6 +208,6 @@ MemoryFigures memoryFiguresFrom(const ReadText& read)
     const std::string procCgroup = read("/proc/self/cgroup").value_or("");
     const std::string mountinfo = read("/proc/self/mountinfo").value_or("");
     return {parseMemAvailable(read("/proc/meminfo").value_or("")),
-            smaller(cgroupRemaining(read, procCgroup, mountinfo, false),
-                    cgroupRemaining(read, procCgroup, mountinfo, true))};
+            smallerKnown(cgroupRemaining(read, procCgroup, mountinfo, false),
+                         cgroupRemaining(read, procCgroup, mountinfo, true))};
 }

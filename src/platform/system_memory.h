@@ -1,7 +1,7 @@
 // The memory figures of the running process, read from /proc and /sys.
 #pragma once
 
-#include "state/grid_memory.h"
+#include "platform/memory_figures.h"
 
 // MemAvailable and the remaining cgroup limit, read now. Files that are
 // missing or unreadable give no figure.

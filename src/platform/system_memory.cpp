@@ -1,6 +1,6 @@
-// The only reader of the real /proc and /sys files behind the memory
-// decision; everything else about it is in grid_memory.cpp.
-#include "state/system_memory.h"
+// The only reader of the real /proc and /sys files; what their texts say is
+// worked out in memory_figures.cpp.
+#include "platform/system_memory.h"
 
 #include <fstream>
 #include <sstream>
