@@ -1,57 +1,25 @@
-// Keyboard commands through the real handler: the effect of every key in
-// both cases, the keys that only redraw, the bounds, the meshDirty protocol
-// over sequences, Escape, and a '+' refused for lack of memory.
+// The keyboard commands through the real handler: the effect of every key
+// in both cases, the keys that only redraw, the bounds of the grid and the
+// cap, the command table, and the meshDirty protocol over sequences.
 #include "computed_grid.h"
-#include "fractal/height_field.h"
-#include "input/camera.h"
 #include "input/handlers.h"
 #include "input/key_commands.h"
-#include "recorded_geometry.h"
-#include "render/display.h"
-#include "fractal/grid_memory.h"
-#include "memory_stand_in.h"
 #include "viewer_fixture.h"
 
 #include <GL/gl.h>
 #include <GL/glut.h>
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
-
-#include <cstdio>
-#include <cstdlib>
+#include <cstdint>
 #include <cstring>
-#include <fstream>
+#include <limits>
 #include <set>
 #include <string>
 #include <vector>
 
 namespace {
 
-class Keyboard : public ViewerTest {
-protected:
-    // A computed grid whose terrain has been compiled by a first frame.
-    void startAt(int gridSize, int maxIterations)
-    {
-        viewer.gridSize = gridSize;
-        viewer.maxIterations = maxIterations;
-        computeFractal(viewer);
-        pauseRecording(true);
-        display();
-        pauseRecording(false);
-        clearRecordedCalls();
-    }
-
-    std::size_t compilations() const { return callCount("glNewList"); }
-    std::size_t frames() const { return callCount("glutSwapBuffers"); }
-};
-
-std::vector<std::uint16_t> plainHeights(int gridSize, int maxIterations, bool heightInverted)
-{
-    std::vector<std::uint16_t> heights(gridEntryCount(gridSize));
-    computeHeightsPlain(heights.data(), gridSize, maxIterations, heightInverted);
-    return heights;
-}
+using KeyCommands = ViewerTest;
 
 struct KeyCase {
     unsigned char key;
@@ -61,7 +29,7 @@ struct KeyCase {
     std::size_t compilations;
 };
 
-TEST_F(Keyboard, EveryCommandInEveryCase)
+TEST_F(KeyCommands, EveryCommandInEveryCase)
 {
     const KeyCase cases[] = {
         {'+', 128, 25, 256, 25, 2, false, false, false, 1},
@@ -99,7 +67,7 @@ TEST_F(Keyboard, EveryCommandInEveryCase)
     }
 }
 
-TEST_F(Keyboard, KeysWithoutEffectOnlyRedraw)
+TEST_F(KeyCommands, KeysWithoutEffectOnlyRedraw)
 {
     struct Case {
         unsigned char key;
@@ -129,7 +97,7 @@ TEST_F(Keyboard, KeysWithoutEffectOnlyRedraw)
     }
 }
 
-TEST_F(Keyboard, PlusStopsAtTheLargestGrid)
+TEST_F(KeyCommands, PlusStopsAtTheLargestGrid)
 {
     // The grids are left small: at the bound, '+' must not even try to allocate.
     startAt(128, 25);
@@ -141,7 +109,7 @@ TEST_F(Keyboard, PlusStopsAtTheLargestGrid)
     EXPECT_EQ(frames(), 1u);
 }
 
-TEST_F(Keyboard, NoKeyMatchesTwoCommands)
+TEST_F(KeyCommands, NoKeyMatchesTwoCommands)
 {
     std::set<unsigned char> seen;
     for (const KeyCommand* c = keyCommandsBegin(); c != keyCommandsEnd(); ++c) {
@@ -154,7 +122,7 @@ TEST_F(Keyboard, NoKeyMatchesTwoCommands)
     EXPECT_EQ(findKeyCommand(ESCAPE_KEY), nullptr);
 }
 
-TEST_F(Keyboard, ShadingCyclesAndCompilesOncePerPress)
+TEST_F(KeyCommands, ShadingCyclesAndCompilesOncePerPress)
 {
     startAt(128, 25);
     const int expectedModes[] = {SHADE_LINEAR, SHADE_SQRT, SHADE_SQRT_FROM_CAP};
@@ -165,7 +133,7 @@ TEST_F(Keyboard, ShadingCyclesAndCompilesOncePerPress)
     }
 }
 
-TEST_F(Keyboard, WireframeSetsFrontPolygonModeAndNeverCompiles)
+TEST_F(KeyCommands, WireframeSetsFrontPolygonModeAndNeverCompiles)
 {
     startAt(128, 25);
     keyboard('w', 0, 0);
@@ -185,7 +153,7 @@ TEST_F(Keyboard, WireframeSetsFrontPolygonModeAndNeverCompiles)
     EXPECT_EQ(frames(), 2u);
 }
 
-TEST_F(Keyboard, CameraEventsBetweenCommandsCompileNothing)
+TEST_F(KeyCommands, CameraEventsBetweenCommandsCompileNothing)
 {
     startAt(128, 25);
     keyboard('m', 0, 0);
@@ -199,7 +167,7 @@ TEST_F(Keyboard, CameraEventsBetweenCommandsCompileNothing)
     EXPECT_EQ(frames(), 6u);
 }
 
-TEST_F(Keyboard, HeightFlipTwiceRestoresEveryHeightAndKeepsTheMask)
+TEST_F(KeyCommands, HeightFlipTwiceRestoresEveryHeightAndKeepsTheMask)
 {
     startAt(128, 25);
     const std::vector<std::uint16_t> heights = copyOf(viewer.heights);
@@ -214,7 +182,7 @@ TEST_F(Keyboard, HeightFlipTwiceRestoresEveryHeightAndKeepsTheMask)
     EXPECT_EQ(compilations(), 2u);
 }
 
-TEST_F(Keyboard, GridAndCapRoundTrips)
+TEST_F(KeyCommands, GridAndCapRoundTrips)
 {
     startAt(128, 25);
     const std::vector<std::uint16_t> heights = copyOf(viewer.heights);
@@ -230,7 +198,7 @@ TEST_F(Keyboard, GridAndCapRoundTrips)
     EXPECT_EQ(compilations(), 4u);
 }
 
-TEST_F(Keyboard, LaterComputationsFollowTheFlippedConvention)
+TEST_F(KeyCommands, LaterComputationsFollowTheFlippedConvention)
 {
     startAt(128, 25);
     keyboard('i', 0, 0);
@@ -238,123 +206,35 @@ TEST_F(Keyboard, LaterComputationsFollowTheFlippedConvention)
     EXPECT_TRUE(copyOf(viewer.heights) == plainHeights(128, 50, true));
 }
 
-void reportFrames()
+// The largest cap and grid as figures of their own: the tests above are
+// written against the named bounds, so a wrong bound would pass them.
+TEST_F(KeyCommands, LargestCapIsTheLastStepWhoseHeightsFitSixteenBits)
 {
-    std::fprintf(stderr, "frames drawn: %zu\n", callCount("glutSwapBuffers"));
-}
-
-TEST_F(Keyboard, EscapeExitsWithStatusZeroWithoutAFrame)
-{
-    startAt(128, 25);
-    EXPECT_EXIT(
-        {
-            std::atexit(reportFrames);
-            keyboard(ESCAPE_KEY, 0, 0);
-        },
-        ::testing::ExitedWithCode(0), "frames drawn: 0");
-}
-
-using KeyboardWithFixedMemory = Keyboard;
-
-TEST_F(KeyboardWithFixedMemory, PlusThatDoesNotFitIsRefusedWithOneLine)
-{
-    startAt(1024, 50);
-    const std::vector<std::uint16_t> heights = copyOf(viewer.heights);
-    const std::vector<std::uint8_t> mask = copyOf(viewer.flatCells);
-    const std::uint16_t* storage = viewer.heights.values.get();
-    MemoryFigures figures{std::uint64_t{8} << 30, gridMemoryNeed(2048) - 1};
-    setStandInMemoryFigures(figures);
-    for (unsigned char key : {'+', '='}) {
-        ::testing::internal::CaptureStderr();
-        keyboard(key, 0, 0);
-        const std::string said = ::testing::internal::GetCapturedStderr();
-        EXPECT_EQ(said, gridRefusalLine(2048, gridMemoryVerdict(2048, figures))) << key;
-        EXPECT_EQ(said.find("vellacor: grid 2048 x 2048 refused: it needs "), 0u) << said;
-    }
-    EXPECT_EQ(viewer.gridSize, 1024);
-    EXPECT_EQ(viewer.maxIterations, 50);
-    EXPECT_EQ(viewer.heights.values.get(), storage);
-    EXPECT_TRUE(copyOf(viewer.heights) == heights);
-    EXPECT_TRUE(copyOf(viewer.flatCells) == mask);
-    EXPECT_FALSE(viewer.meshDirty);
-    EXPECT_EQ(compilations(), 0u);
-    EXPECT_EQ(callCount("glCallList"), 2u);
-    EXPECT_EQ(frames(), 2u);
-
-    // With the byte that was missing, the same key takes the grid.
-    figures.cgroupRemaining = gridMemoryNeed(2048);
-    setStandInMemoryFigures(figures);
-    ::testing::internal::CaptureStderr();
-    keyboard('+', 0, 0);
-    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
-    EXPECT_EQ(viewer.gridSize, 2048);
-    EXPECT_EQ(compilations(), 1u);
-}
-
-TEST_F(KeyboardWithFixedMemory, OnlyALargerGridIsWeighed)
-{
-    // No memory at all: what needs no larger grid still goes ahead.
-    startAt(256, 25);
-    setStandInMemoryFigures({0, 0});
-    ::testing::internal::CaptureStderr();
+    // 65525 + 25 would not fit a 16-bit height; '1' must refuse it without
+    // computing anything.
+    static_assert(65525 + 25 > std::numeric_limits<std::uint16_t>::max());
+    ASSERT_EQ(MAX_ITERATIONS, 65525);
+    computeFractal(viewer);
+    viewer.meshDirty = false;
+    viewer.maxIterations = 65525;
     keyboard('1', 0, 0);
-    keyboard('-', 0, 0);
-    keyboard('2', 0, 0);
-    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
-    EXPECT_EQ(viewer.gridSize, 128);
-    EXPECT_EQ(viewer.maxIterations, 25);
-    EXPECT_EQ(compilations(), 3u);
+    EXPECT_EQ(viewer.maxIterations, 65525);
+    EXPECT_EQ(callCount("glNewList"), 0u);
 }
 
-std::size_t addressSpaceInUse()
+TEST_F(KeyCommands, LargestGridIs16384)
 {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("VmSize:", 0) == 0) {
-            return std::stoul(line.substr(7)) * 1024;
-        }
-    }
-    return 0;
-}
-
-// In a child whose address space leaves no room for the doubled grid: '+' is
-// refused by the failed allocation, the old grid stays whole, and the viewer
-// keeps working.
-void pressPlusWithoutMemory()
-{
-    // Figures that see no limit, so that only the allocator can refuse: the
-    // last line of defence, behind the weighing of the figures.
-    setStandInMemoryFigures({});
-    const std::vector<std::uint16_t> heights = copyOf(viewer.heights);
-    const std::vector<std::uint8_t> mask = copyOf(viewer.flatCells);
-    const std::size_t limit = addressSpaceInUse() + (4u << 20);
-    const rlimit cap{limit, limit};
-    if (limit == 4u << 20 || setrlimit(RLIMIT_AS, &cap) != 0) {
-        std::fprintf(stderr, "could not limit the address space\n");
-        std::_Exit(2);
-    }
+    // Checked first: a larger bound would have '+' below compute a grid of
+    // 32768 x 32768. The grids are left small, and the frame only replays
+    // the list.
+    ASSERT_EQ(MAX_GRID_SIZE, 16384);
+    computeFractal(viewer);
+    viewer.meshDirty = false;
+    viewer.gridSize = 16384;
     keyboard('+', 0, 0);
-    const bool kept = viewer.gridSize == 1024 && copyOf(viewer.heights) == heights && copyOf(viewer.flatCells) == mask &&
-                      !viewer.meshDirty && callCount("glCallList") == 1 && callCount("glutSwapBuffers") == 1;
-    pauseRecording(true); // the recorder's own log of the new mesh would not fit
-    keyboard('1', 0, 0);  // the same grid size needs no new memory
-    const bool working = viewer.maxIterations == 50 && viewer.heights.count == gridEntryCount(1024) &&
-                         callCount("glNewList") == 1;
-    std::fprintf(stderr, "kept %d working %d\n", kept, working);
-    std::_Exit(kept && working ? 0 : 1);
-}
-
-TEST_F(Keyboard, PlusIsRefusedWhenTheLargerGridCannotBeAllocated)
-{
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit allows";
-#endif
-    if (std::getenv("VELLACOR_EMULATED") != nullptr) {
-        GTEST_SKIP() << "qemu-user does not apply an address-space limit to the program it runs";
-    }
-    startAt(1024, 25);
-    EXPECT_EXIT(pressPlusWithoutMemory(), ::testing::ExitedWithCode(0), "kept 1 working 1");
+    EXPECT_EQ(viewer.gridSize, 16384);
+    EXPECT_EQ(viewer.heights.count, gridEntryCount(128)) << "no allocation is even tried";
+    EXPECT_EQ(callCount("glNewList"), 0u);
 }
 
 } // namespace

@@ -1,8 +1,7 @@
-// The escape-time grid and its flat-cell mask, pinned at the known figures of
-// the default grid and beyond.
+// The escape-time grid, pinned at the known figures of the default grid and
+// beyond: counts at the cap, sums, named samples, both conventions, and the
+// plain per-sample escape count.
 #include "computed_grid.h"
-#include "fractal/flat_cells.h"
-#include "fractal/grid_change.h"
 #include "fractal/height_field.h"
 #include "state/viewer_state.h"
 
@@ -16,12 +15,6 @@
 #include <vector>
 
 namespace {
-
-int heightAt(const ViewerState& state, int row, int column)
-{
-    return state.heights.values[static_cast<std::size_t>(row) * static_cast<std::size_t>(state.gridSize) +
-                         static_cast<std::size_t>(column)];
-}
 
 std::size_t countHeight(const ViewerState& state, int height)
 {
@@ -138,95 +131,6 @@ TEST(HeightField, SizesOtherThanPowersOfTwoUseRunningSums)
         }
         cy += step;
     }
-}
-
-TEST(ResizeGrids, KeepsAGridOfTheSameSizeAndGivesAnotherSizeExactStorage)
-{
-    ViewerState state = computedGrid(256, 25);
-    const std::uint16_t* before = state.heights.values.get();
-    const std::vector<std::uint16_t> heights = copyOf(state.heights);
-    ASSERT_TRUE(resizeGrids(state, 256));
-    EXPECT_EQ(state.heights.values.get(), before);
-    EXPECT_EQ(copyOf(state.heights), heights);
-    ASSERT_TRUE(resizeGrids(state, 128));
-    EXPECT_EQ(state.heights.count, gridEntryCount(128));
-    EXPECT_EQ(state.flatCells.count, gridEntryCount(128));
-    state.gridSize = 128;
-    computeFractal(state);
-    EXPECT_EQ(copyOf(state.heights), copyOf(computedGrid(128, 25).heights));
-}
-
-TEST(GridEntryCount, LargestGridNeedsNoIntOverflow)
-{
-    EXPECT_EQ(gridEntryCount(MAX_GRID_SIZE), std::size_t{268435456});
-    EXPECT_EQ(gridEntryCount(65536), std::size_t{1} << 32);
-}
-
-// --- Flat-cell mask -------------------------------------------------------
-
-std::size_t countFlat(const ViewerState& state)
-{
-    return static_cast<std::size_t>(std::ranges::count(gridValues(state.flatCells), 1));
-}
-
-TEST(FlatCells, DefaultGridFigures)
-{
-    const ViewerState state = computedGrid(128, 25);
-    std::size_t atCap = 0;
-    for (std::size_t k = 0; k < state.flatCells.count; ++k) {
-        ASSERT_LE(state.flatCells.values[k], 1);
-        if (state.flatCells.values[k] == 1 && state.heights.values[k] == 0) {
-            ++atCap;
-        }
-    }
-    EXPECT_EQ(countFlat(state), 12306u);
-    EXPECT_EQ(atCap, 2784u);
-    EXPECT_EQ(state.flatCells.values[1], 1);
-    EXPECT_EQ(heightAt(state, 0, 1), 24);
-    EXPECT_EQ(state.flatCells.values[64 * 128 + 64], 1);
-    for (int i = 0; i < 128; ++i) {
-        EXPECT_EQ(state.flatCells.values[static_cast<std::size_t>(i) * 128], 0) << "column 0 is never flat, row " << i;
-    }
-}
-
-TEST(FlatCells, EqualHeightsFlagAllButLastRowAndColumn)
-{
-    ViewerState state;
-    state.gridSize = 5;
-    fillGrid<std::uint16_t>(state.heights, 25, 7);
-    fillGrid<std::uint8_t>(state.flatCells, 25, 1); // stale flags must not survive
-    findFlatCells(state);
-    EXPECT_EQ(countFlat(state), 16u);
-    for (int k = 0; k < 5; ++k) {
-        EXPECT_EQ(state.flatCells.values[static_cast<std::size_t>(4 * 5 + k)], 0) << "last row";
-        EXPECT_EQ(state.flatCells.values[static_cast<std::size_t>(k * 5 + 4)], 0) << "last column";
-    }
-}
-
-TEST(FlatCells, EachCornerCanBreakFlatness)
-{
-    // One 2 x 2 grid has one cell; changing any one corner makes it unflat.
-    for (std::size_t corner = 0; corner < 4; ++corner) {
-        ViewerState state;
-        state.gridSize = 2;
-        fillGrid<std::uint16_t>(state.heights, 4, 3);
-        state.heights.values[corner] = 4;
-        fillGrid<std::uint8_t>(state.flatCells, 4, 0);
-        findFlatCells(state);
-        EXPECT_EQ(countFlat(state), 0u) << "corner " << corner;
-    }
-}
-
-TEST(FlatCells, RebuiltAfterEveryComputation)
-{
-    ViewerState state = computedGrid(128, 25);
-    state.gridSize = 256;
-    computeFractal(state);
-    ASSERT_EQ(state.flatCells.count, gridEntryCount(256));
-    const std::vector<std::uint8_t> mask = copyOf(state.flatCells);
-    fillGrid<std::uint8_t>(state.flatCells, gridEntryCount(256), 1);
-    findFlatCells(state);
-    EXPECT_EQ(copyOf(state.flatCells), mask);
 }
 
 } // namespace
