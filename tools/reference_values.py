@@ -15,7 +15,7 @@ arithmetic, another association, another order of rounding) and prints which
 of them the value tells apart (rows without any are there for the mesh
 samples). Run it to regenerate the tables; it is not part of the test command.
 
-    python3 tests/reference_values.py
+    python3 tools/reference_values.py
 """
 import math
 import struct

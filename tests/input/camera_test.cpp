@@ -66,7 +66,7 @@ TEST(MoveCamera, DownUndoesUpAndSidewaysDriftStaysTiny)
 // angle added in degrees, everything in double until the store. Each start
 // translation is one the step nearly cancels, so that the last bits of the
 // step's double value reach the stored float. The literals were worked out
-// by tests/reference_values.py in Python's double arithmetic, with sines
+// by tools/reference_values.py in Python's double arithmetic, with sines
 // and cosines checked against 80-digit decimals. Every case gives another
 // float under single-precision arithmetic and under another association of
 // the products; the sideways cases also under the side angle added in

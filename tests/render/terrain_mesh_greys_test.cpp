@@ -2,7 +2,7 @@
 // caps whose square root is inexact, and the same values on the vertices of
 // a mesh computed under either height convention.
 //
-// The literals were worked out once by tests/reference_values.py, which
+// The literals were worked out once by tools/reference_values.py, which
 // does not use the viewer's code: Python's IEEE double arithmetic in the
 // order the mesh forms them (the cap's root rounded to single precision
 // first, the root of the height divided by it in double, any subtraction

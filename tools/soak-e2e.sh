@@ -2,7 +2,7 @@
 # Runs the end-to-end suite again and again under CPU load, to show that it
 # does not fail now and then on a busy machine. Not part of scripts/test.sh.
 #
-# Usage: scripts/soak-e2e.sh [RUNS [LOAD]]
+# Usage: tools/soak-e2e.sh [RUNS [LOAD]]
 #   RUNS  how many times the suite runs (default 30);
 #   LOAD  how many CPU-bound processes compete with it (default: one a core).
 #
@@ -26,9 +26,8 @@ for tool in Xvfb xdotool apitrace import xwininfo cmake; do
   fi
 done
 
-cmake -S . -B build/soak -DCMAKE_BUILD_TYPE=Release -DVELLACOR_WERROR=ON -DVELLACOR_TESTS=ON \
-  -DVELLACOR_BENCHMARKS=OFF >/dev/null
-cmake --build build/soak --parallel 2 --target vellacor vellacor_glut_probe >/dev/null
+cmake --preset test >/dev/null
+cmake --build --preset test --parallel 2 --target vellacor vellacor_glut_probe >/dev/null
 logs=build/soak/logs
 rm -rf "$logs"
 mkdir -p "$logs"
@@ -69,7 +68,7 @@ for run in $(seq "$runs"); do
   start_hogs
   started=$SECONDS
   status=0
-  setsid ctest --test-dir build/soak -L e2e --parallel 2 --output-on-failure >"$log" 2>&1 &
+  setsid ctest --test-dir build/test -L e2e --parallel 2 --output-on-failure >"$log" 2>&1 &
   suite=$!
   wait "$suite" || status=$?
   suite=

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
-# Usage: test-package.sh [BUILD_DIR [ARCHITECTURE]]
+# Usage: scripts/test/package.sh [BUILD_DIR [ARCHITECTURE]]
 #
 # Without arguments: the packages of the test command's build trees, that of
 # build/test and, on x86-64, that of the arm64 cross build in build/arm64
-# (unless VELLACOR_SKIP_ARM64 is set, as for scripts/test-arm64.sh).
+# (unless VELLACOR_SKIP_ARM64 is set, as for scripts/test/arm64.sh).
 #
 # Makes the Debian package in a configured build tree (`cpack -G DEB`) and
 # checks it as a Debian packager would: lintian without errors or warnings,
@@ -16,7 +16,7 @@
 # machine's) is the Debian architecture the build tree is for; a foreign
 # one's program runs under qemu-user with that architecture's libraries.
 set -euo pipefail
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/../.."
 
 packages=(
   dpkg-dev            # dpkg-shlibdeps (Depends), dpkg-parsechangelog, dpkg-architecture
@@ -43,7 +43,7 @@ app_id=org.vellacor.vellacor
 started=$(date +%s)
 
 fail() {
-  echo "test-package: FAILED: $*" >&2
+  echo "package: FAILED: $*" >&2
   exit 1
 }
 
@@ -68,7 +68,7 @@ rm -f "$build"/vellacor_*.deb
 (cd "$build" && cpack -G DEB >"$scratch/cpack.log") || { cat "$scratch/cpack.log"; fail "cpack"; }
 deb=$build/vellacor_${version}_${arch}.deb
 [ -f "$deb" ] || fail "no $deb; cpack made: $(ls "$build"/*.deb 2>/dev/null)"
-echo "test-package: $deb, $(stat -c %s "$deb") bytes"
+echo "package: $deb, $(stat -c %s "$deb") bytes"
 dpkg-deb --info "$deb"
 
 # Errors and warnings fail; info and pedantic tags are shown.
@@ -172,6 +172,6 @@ diff -u "$scratch/expected" "$scratch/installed" || fail "cmake --install --pref
 
 # --- the packaged program, run to its first frame ----------------------------------
 
-scripts/first-frame.sh "$binary" "$arch" || fail "the packaged program"
+scripts/test/first-frame.sh "$binary" "$arch" || fail "the packaged program"
 
-echo "test-package: $deb passed in $(($(date +%s) - started)) s"
+echo "package: $deb passed in $(($(date +%s) - started)) s"

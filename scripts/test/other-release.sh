@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Usage: scripts/test-other-release.sh [--remove]
+# Usage: scripts/test/other-release.sh [--remove]
 #
 # The test command on the other supported Debian release, in a chroot: on
 # Debian 12 (bookworm) a Debian 13 (trixie) system, on Debian 13 a Debian 12
@@ -23,7 +23,7 @@
 # VELLACOR_SKIP_OTHER_RELEASE=1 leaves the step out; --remove deletes the
 # chroot.
 set -euo pipefail
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/../.."
 
 # Inside the chroot: the test command, then, when the chroot holds the newer
 # release, the host's package.
@@ -37,7 +37,7 @@ inside() {
   scripts/install-missing.sh lintian
   lintian --fail-on error,warning --info --pedantic "$deb"
   DEBIAN_FRONTEND=noninteractive apt-get install -y -q "$deb"
-  scripts/first-frame.sh /usr/bin/vellacor
+  scripts/test/first-frame.sh /usr/bin/vellacor
   DEBIAN_FRONTEND=noninteractive apt-get purge -y -q vellacor
 }
 if [ "${1:-}" = --inside ]; then
@@ -108,7 +108,7 @@ in_namespace() {
   chroot "$chroot_dir" /usr/bin/env -i \
     PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin HOME=/root LANG=C.UTF-8 \
     TERM="${TERM:-dumb}" VELLACOR_SKIP_OTHER_RELEASE=1 VELLACOR_SKIP_ARM64="${VELLACOR_SKIP_ARM64:-}" \
-    /root/vellacor/scripts/test-other-release.sh --inside "$newer"
+    /root/vellacor/scripts/test/other-release.sh --inside "$newer"
 }
 
 case ${1:-} in

@@ -7,10 +7,10 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/packages.sh
 scripts/install-missing.sh "${viewer_packages[@]}" "${screenshot_packages[@]}"
-cmake -S . -B build/screenshots -DCMAKE_BUILD_TYPE=Release -DVELLACOR_TESTS=ON -DVELLACOR_BENCHMARKS=OFF >/dev/null
-cmake --build build/screenshots --parallel "$(nproc)" --target vellacor vellacor_glut_probe
-VELLACOR_BINARY="$PWD/build/screenshots/vellacor" \
-VELLACOR_PROBE="$PWD/build/screenshots/tests/e2e/vellacor_glut_probe.so" \
+cmake --preset test >/dev/null
+cmake --build --preset test --parallel "$(nproc)" --target vellacor vellacor_glut_probe
+VELLACOR_BINARY="$PWD/build/test/vellacor" \
+VELLACOR_PROBE="$PWD/build/test/tests/e2e/vellacor_glut_probe.so" \
 PYTHONDONTWRITEBYTECODE=1 \
   python3 tests/e2e/take_screenshots.py "$PWD/docs/images"
-scripts/make-icons.sh
+tools/make-icons.sh

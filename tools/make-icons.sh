@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Makes the menu icons from the program's own rendering: a square cut from
 # the README's picture of the default terrain (docs/images/terrain.png, taken
-# by scripts/screenshots.sh) around the cliff between the set's dark basin and
+# by tools/screenshots.sh) around the cliff between the set's dark basin and
 # the sky, scaled to each size of the hicolor theme. The PNGs carry no
 # timestamps, so the same picture always gives the same files.
 set -euo pipefail

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Usage: scripts/first-frame.sh PROGRAM [ARCHITECTURE]
+# Usage: scripts/test/first-frame.sh PROGRAM [ARCHITECTURE]
 #
 # Runs an installed or packaged viewer in a private Xvfb up to its first
 # frame, checks its console text, quits it with Escape and expects status 0.
@@ -9,7 +9,7 @@
 # qemu-user, with that architecture's cross compiler building the probe.
 # Needs Xvfb, xdotool and the compiler; the callers install them.
 set -euo pipefail
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/../.."
 program=$1
 arch=${2:-$(dpkg --print-architecture)}
 

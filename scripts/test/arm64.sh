@@ -12,7 +12,7 @@
 # VELLACOR_SKIP_ARM64=1 leaves the whole step out. On an arm64 host there is
 # nothing to do: its native build is the arm64 one.
 set -euo pipefail
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/../.."
 
 if [ -n "${VELLACOR_SKIP_ARM64:-}" ]; then
   echo "arm64 cross tests: skipped (VELLACOR_SKIP_ARM64 is set)"
@@ -54,9 +54,8 @@ scripts/install-missing.sh "${packages[@]}"
 
 build=build/arm64
 jobs=$(nproc)
-cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux-gnu.cmake -DCMAKE_BUILD_TYPE=Release \
-  -DVELLACOR_WERROR=ON -DVELLACOR_TESTS=ON -DVELLACOR_BENCHMARKS=OFF -DVELLACOR_E2E_TESTS=OFF
-cmake --build "$build" --parallel "$jobs"
+cmake --preset arm64
+cmake --build --preset arm64 --parallel "$jobs"
 
 # The arm64 program, read with aarch64-linux-gnu-objdump.
 ctest --test-dir "$build" --output-on-failure -L disassembly
@@ -90,5 +89,5 @@ for run in "${runs[@]}"; do
   cpu=${run%%|*}
   echo "== unit tests on an emulated arm64 processor, -cpu $cpu"
   QEMU_CPU=$cpu VELLACOR_EMULATED_SVE_BITS=${run#*|} VELLACOR_EMULATED=1 \
-    ctest --test-dir "$build" --output-on-failure --parallel "$jobs" -L unit
+    ctest --preset arm64 --parallel "$jobs"
 done

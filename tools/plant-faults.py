@@ -4,7 +4,7 @@ which test catches each: a measure of whether the suite sees what a user
 would see. Not part of the test command; run it after changing the tests or
 the code they guard.
 
-    scripts/plant-faults.py [--e2e] [--work DIR] [ID ...]
+    tools/plant-faults.py [--e2e] [--work DIR] [ID ...]
 
 The tracked files are copied to DIR/tree (default build/faults) and built
 there once; each fault then edits one file of the copy, rebuilds only what
@@ -16,8 +16,13 @@ a catch. The working copy of the repository is never touched.
 Each fault models a real slip (off-by-one, wrong association, swapped calls,
 wrong constant, float for double, missing clamp, wrong mask edge). Faults
 marked equivalent cannot change anything a user sees, for the reason given,
-and are left out of the score. A fault whose text no longer occurs in its
-file is reported as not applicable.
+and are left out of the score.
+
+Every fault names the text it replaces, which must occur exactly once in its
+file: when an edit of the code moves or changes that text, the script stops
+before it builds anything and names the faults to bring up to date, instead
+of quietly planting fewer. `--check` does only that check (the test command
+runs it).
 """
 import argparse
 import os
@@ -47,7 +52,7 @@ FAULTS = [
           'float camZ = -0.9f;',
           'float camZ = -0.8f;',
           'camZ default -0.9 typed as -0.8'),
-    Fault('S2', 'src/state/viewer_state.h',
+    Fault('S2', 'src/fractal/grid_storage.h',
           'return static_cast<std::size_t>(gridSize) * static_cast<std::size_t>(gridSize);',
           'return static_cast<std::size_t>(gridSize * gridSize);',
           'grid entry count multiplied in int'),
@@ -141,8 +146,8 @@ FAULTS = [
           '(row[j] == row[j + 1]) & (next[j] == next[j + 1])',
           'flat mask: top and bottom pairs compared, not with each other'),
     Fault('F8', 'src/fractal/height_field.cpp',
-          '    fillHeights(state.heights.data(), state.gridSize, state.maxIterations, state.heightInverted);\n    findFlatCells(state);\n',
-          '    findFlatCells(state);\n    fillHeights(state.heights.data(), state.gridSize, state.maxIterations, state.heightInverted);\n',
+          '    fillHeights(state.heights.values.get(), state.gridSize, state.maxIterations, state.heightInverted);\n    findFlatCells(state);\n',
+          '    findFlatCells(state);\n    fillHeights(state.heights.values.get(), state.gridSize, state.maxIterations, state.heightInverted);\n',
           'mask built before the heights are computed'),
     Fault('F9', 'src/fractal/height_field.cpp',
           '    findFlatCells(state);\n    state.meshDirty = true;\n',
@@ -312,7 +317,7 @@ FAULTS = [
           '    moveCamera(viewer, key);\n    display();',
           '    display();\n    moveCamera(viewer, key);',
           'special key draws before it moves'),
-    Fault('I18', 'src/input/key_commands.cpp',
+    Fault('I18', 'src/fractal/grid_change.cpp',
           '    state.gridSize = gridSize;\n    state.maxIterations = maxIterations;\n    computeFractal(state);\n',
           '    state.gridSize = gridSize;\n    computeFractal(state);\n    state.maxIterations = maxIterations;\n',
           'cap stored after the grid is computed'),
@@ -329,11 +334,12 @@ FAULTS = [
 # Unit-level binaries a fault in each folder can reach, with their filters.
 UNIT = 'tests/vellacor_unit_tests'
 EVENTS = 'fuzz/vellacor_event_sequence_test'
-FAST = 'tests/vellacor_fast_path_tests'
+KERNEL = 'tests/vellacor_kernel_tests'
 BINARIES = {
-    'state': [(UNIT, '*'), (EVENTS, '*'), (FAST, '*')],
-    'fractal': [(UNIT, '*'), (EVENTS, '*'), (FAST, '*')],
-    'render': [(UNIT, '*'), (EVENTS, '*'), (FAST, 'TerrainMeshTables.*')],
+    'state': [(UNIT, '*'), (EVENTS, '*'), (KERNEL, '*')],
+    'platform': [(UNIT, '*'), (EVENTS, '*')],
+    'fractal': [(UNIT, '*'), (EVENTS, '*'), (KERNEL, '*')],
+    'render': [(UNIT, '*'), (EVENTS, '*')],
     'input': [(UNIT, '*'), (EVENTS, '*')],
     'app': [(UNIT, '*'), (EVENTS, '*')],
 }
@@ -364,18 +370,26 @@ def prepare(work):
         os.makedirs(os.path.dirname(target), exist_ok=True)
         if not os.path.exists(target) or open(source, 'rb').read() != open(target, 'rb').read():
             shutil.copy(source, target)  # a fresh mtime, so that the build sees it
-    build = os.path.join(tree, 'build')
-    subprocess.run(['cmake', '-S', tree, '-B', build, '-DCMAKE_BUILD_TYPE=Release', '-DVELLACOR_WERROR=ON',
-                    '-DVELLACOR_TESTS=ON', '-DVELLACOR_BENCHMARKS=OFF'], check=True, stdout=subprocess.DEVNULL)
+    build = os.path.join(tree, 'build', 'test')
+    subprocess.run(['cmake', '--preset', 'test'], cwd=tree, check=True, stdout=subprocess.DEVNULL)
     subprocess.run(['cmake', '--build', build, '--parallel', '2'], check=True, stdout=subprocess.DEVNULL)
     return tree, build
+
+
+def stale_faults(faults, root):
+    """The faults whose text does not occur exactly once in their file."""
+    stale = []
+    for fault in faults:
+        path = os.path.join(root, fault.path)
+        found = open(path).read().count(fault.old) if os.path.exists(path) else 0
+        if found != 1:
+            stale.append(f'{fault.id} ({fault.path}): its text occurs {found} times')
+    return stale
 
 
 def try_fault(fault, tree, build, e2e):
     path = os.path.join(tree, fault.path)
     original = open(path).read()
-    if original.count(fault.old) != 1:
-        return 'not applicable', []
     open(path, 'w').write(original.replace(fault.old, fault.new))
     try:
         rc, log = run(['cmake', '--build', build, '--parallel', '2'], tree, 1800)
@@ -398,10 +412,19 @@ def try_fault(fault, tree, build, e2e):
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split('\n')[0])
     parser.add_argument('--e2e', action='store_true', help='run the end-to-end suite for unit-level survivors')
+    parser.add_argument('--check', action='store_true', help='only check that every fault still applies')
     parser.add_argument('--work', default=os.path.join(ROOT, 'build', 'faults'))
     parser.add_argument('ids', nargs='*')
     args = parser.parse_args()
     chosen = [f for f in FAULTS if not args.ids or f.id in args.ids]
+    stale = stale_faults(chosen, ROOT)
+    if stale:
+        print('These faults no longer match the code; bring their text up to date:\n  ' + '\n  '.join(stale),
+              file=sys.stderr)
+        return 2
+    if args.check:
+        print(f'all {len(chosen)} faults apply')
+        return 0
     tree, build = prepare(args.work)
     caught = observable = 0
     # Grouped by file, so that restoring one file and planting in the next
@@ -409,7 +432,7 @@ def main():
     for fault in sorted(chosen, key=lambda f: f.path):
         start = time.time()
         outcome, detail = try_fault(fault, tree, build, args.e2e)
-        if fault.equivalent is None and outcome not in ('not applicable', 'does not build'):
+        if fault.equivalent is None and outcome != 'does not build':
             observable += 1
             caught += outcome != 'survived'
         label = outcome + (f' (equivalent: {fault.equivalent})' if fault.equivalent else '')
