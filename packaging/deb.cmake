@@ -7,7 +7,8 @@
 set(CPACK_PACKAGE_NAME vellacor)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "The Vellacor developers")
-set(CPACK_PACKAGE_CONTACT "Vellacor maintainers <maintainers@users.noreply.c-seed-09ee607b.example>")
+set(CPACK_PACKAGE_CONTACT "${VELLACOR_CONTACT}")
+set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${VELLACOR_HOMEPAGE}")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_GENERATOR DEB)
@@ -19,6 +20,12 @@ set(VELLACOR_DEB_ARCHITECTURE "" CACHE STRING
 if(NOT VELLACOR_DEB_ARCHITECTURE AND CMAKE_CROSSCOMPILING AND CMAKE_LIBRARY_ARCHITECTURE)
   execute_process(COMMAND dpkg-architecture -t ${CMAKE_LIBRARY_ARCHITECTURE} -qDEB_HOST_ARCH
     OUTPUT_VARIABLE VELLACOR_DEB_ARCHITECTURE OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+  # A cross build's package named for the build machine would install the
+  # wrong program there: without the target's name, stop.
+  if(NOT VELLACOR_DEB_ARCHITECTURE)
+    message(FATAL_ERROR "The Debian architecture of ${CMAKE_LIBRARY_ARCHITECTURE} is unknown: "
+      "install dpkg-dev (dpkg-architecture), or set VELLACOR_DEB_ARCHITECTURE.")
+  endif()
 endif()
 if(VELLACOR_DEB_ARCHITECTURE)
   set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${VELLACOR_DEB_ARCHITECTURE})

@@ -20,7 +20,12 @@ install(CODE "
 
 install(FILES share/applications/${VELLACOR_APP_ID}.desktop
   DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
-install(FILES share/metainfo/${VELLACOR_APP_ID}.metainfo.xml
+# The AppStream data, the copyright file and the changelog carry the
+# addresses of packaging/metadata.cmake.
+configure_file(share/metainfo/${VELLACOR_APP_ID}.metainfo.xml.in ${VELLACOR_APP_ID}.metainfo.xml @ONLY)
+configure_file(packaging/copyright.in copyright @ONLY)
+configure_file(packaging/changelog.in changelog @ONLY)
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/${VELLACOR_APP_ID}.metainfo.xml
   DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 # The icons are scaled from a rendering of the terrain by
 # scripts/screenshots.sh; one PNG per size of the hicolor theme.
@@ -40,8 +45,8 @@ add_custom_command(OUTPUT vellacor.1.gz
   WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
   VERBATIM)
 add_custom_command(OUTPUT changelog.gz
-  COMMAND ${GZIP_PROGRAM} -9 -n -c ${CMAKE_CURRENT_SOURCE_DIR}/packaging/changelog > changelog.gz
-  DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/packaging/changelog
+  COMMAND ${GZIP_PROGRAM} -9 -n -c changelog > changelog.gz
+  DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/changelog
   WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
   VERBATIM)
 add_custom_target(vellacor_docs ALL DEPENDS
@@ -51,5 +56,5 @@ install(FILES ${CMAKE_CURRENT_BINARY_DIR}/vellacor.1.gz DESTINATION ${CMAKE_INST
 # The version has no Debian revision (the package is built from these
 # sources as they are, a native package), so the Debian-format changelog is
 # changelog.gz, not changelog.Debian.gz.
-install(FILES packaging/copyright ${CMAKE_CURRENT_BINARY_DIR}/changelog.gz
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/copyright ${CMAKE_CURRENT_BINARY_DIR}/changelog.gz
   DESTINATION ${CMAKE_INSTALL_DOCDIR})

@@ -1,5 +1,6 @@
-# The Debian 12 packages the scripts install through scripts/install-missing.sh,
-# each with the step that needs it. Sourced by run.sh, test.sh and
+# The Debian packages the scripts install through scripts/install-missing.sh,
+# each with the step that needs it. Every name is Debian's default package of
+# its tool, the same on Debian 12 and 13: the release picks the version. Sourced by run.sh, test.sh and
 # screenshots.sh. Named here is what the build includes, links or runs;
 # what those packages depend on comes with them (libgl1 brings Mesa's
 # drivers, libgl1-mesa-dri, that the viewer draws with; g++ brings binutils,
@@ -9,7 +10,7 @@
 viewer_packages=(
   cmake             # configures the build
   make              # runs it: CMake's default generator writes makefiles
-  g++               # compiles it (GCC 12, C++20)
+  g++               # compiles it (C++20: GCC 12 on Debian 12, GCC 14 on Debian 13)
   libgl-dev         # GL/gl.h and libGL: the terrain's GL calls
   libglu1-mesa-dev  # GL/glu.h and libGLU: gluPerspective
   libglut-dev       # GL/glut.h and freeglut: the window and its events
@@ -20,14 +21,15 @@ viewer_packages=(
 test_packages=(
   libgtest-dev        # GoogleTest: the unit tests and the seeded event-sequence test
   libbenchmark-dev    # Google Benchmark: bench/, built (not run) so that it keeps compiling
-  clang-14            # compiles the libFuzzer target
-  libclang-rt-14-dev  # libFuzzer and clang's sanitizer runtimes
+  clang               # compiles the libFuzzer target (clang++)
+  libclang-rt-dev     # libFuzzer and clang's sanitizer runtimes
   python3             # runs the end-to-end tests
   xvfb                # Xvfb: each end-to-end test's private X server
   xdotool             # finds the window, moves the pointer, presses keys
   apitrace            # records every GL call the real program makes
   x11-utils           # xwininfo: the window's title and geometry
   imagemagick         # import: the window's pixels
+  appstream           # appstreamcli: checks the AppStream data, whose form follows its version
 )
 
 # Regenerating the README's pictures (scripts/screenshots.sh), on top of the

@@ -30,6 +30,7 @@ fi
 # host's identical headers; the tests run on the arm64 C and C++ runtime.
 packages=(
   g++-aarch64-linux-gnu binutils-aarch64-linux-gnu qemu-user
+  dpkg-dev  # dpkg-architecture: the package's architecture, worked out when the build is configured
   libc6:arm64 libstdc++6:arm64
   libhwy-dev:arm64 libgtest-dev:arm64
   libgl-dev:arm64 libglu1-mesa-dev:arm64 libglut-dev:arm64
@@ -70,22 +71,25 @@ if said=$(env -u DISPLAY qemu-aarch64 "$build/vellacor" 2>&1) || ! grep -q 'fail
 fi
 echo "the arm64 program starts and reaches the toolkit"
 
-# Each emulated processor (qemu's -cpu, through QEMU_CPU) and the kernel's
-# instruction sets it runs, best first, each of which the bit-identity tests
-# restrict the kernel to in turn: NEON alone; 128-bit SVE, where SVE2_128 is
-# taken; 256-bit SVE, where SVE_256 is; and 512-bit SVE, where only the
-# length-agnostic SVE2 and SVE code runs. VELLACOR_EMULATED tells the tests
-# they run emulated: the bit-identity tests use their smaller tables, and the
-# test of an address-space limit, which qemu-user does not apply, is skipped.
+# Each emulated processor (qemu's -cpu, through QEMU_CPU) with its SVE vector
+# length in bits (0: SVE off). The kernel's targets test works out from the
+# installed Highway which of its compiled instruction sets such a processor
+# runs, and fails when the run finds others: the processor option was not
+# honoured. The bit-identity tests restrict the kernel to each of them in
+# turn. Without SVE only the NEON targets run; at 128 bits SVE2_128 also
+# does, at 256 bits SVE_256, and at 512 bits only the length-agnostic SVE2
+# and SVE code. VELLACOR_EMULATED tells the tests they run emulated: the
+# bit-identity tests use their smaller tables, and the test of an
+# address-space limit, which qemu-user does not apply, is skipped.
 runs=(
-  "max,sve=off|NEON"
-  "max,sve128=on|SVE2_128 SVE2 SVE NEON"
-  "max,sve256=on|SVE_256 SVE2 SVE NEON"
-  "max,sve512=on|SVE2 SVE NEON"
+  "max,sve=off|0"
+  "max,sve128=on|128"
+  "max,sve256=on|256"
+  "max,sve512=on|512"
 )
 for run in "${runs[@]}"; do
   cpu=${run%%|*}
   echo "== unit tests on an emulated arm64 processor, -cpu $cpu"
-  QEMU_CPU=$cpu VELLACOR_EXPECTED_TARGETS=${run#*|} VELLACOR_EMULATED=1 \
+  QEMU_CPU=$cpu VELLACOR_EMULATED_SVE_BITS=${run#*|} VELLACOR_EMULATED=1 \
     ctest --test-dir "$build" --output-on-failure --parallel "$jobs" -L unit
 done

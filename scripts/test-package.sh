@@ -48,31 +48,15 @@ fail() {
 }
 
 scratch=$(mktemp -d)
-xvfb_pid=
-viewer_pid=
-cleanup() {
-  [ -n "$viewer_pid" ] && kill "$viewer_pid" 2>/dev/null
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-  wait 2>/dev/null
-  rm -rf "$scratch"
-}
-trap cleanup EXIT
+trap 'rm -rf "$scratch"' EXIT
 
-# How to build the probe for, and run a program of, the package's architecture.
-if [ "$arch" = "$(dpkg --print-architecture)" ]; then
-  compiler=g++
-  emulator=()
-  first_frame_timeout=60
-else
+# A foreign architecture's program runs under qemu-user, on Mesa's software
+# renderer of that architecture, and its probe is built with that
+# architecture's cross compiler (the package's own Depends are installed
+# already: the cross build linked against them).
+if [ "$arch" != "$(dpkg --print-architecture)" ]; then
   gnu_type=$(dpkg-architecture -a "$arch" -qDEB_HOST_GNU_TYPE 2>/dev/null)
-  gnu_cpu=$(dpkg-architecture -a "$arch" -qDEB_HOST_GNU_CPU 2>/dev/null)
-  # The cross compiler for the probe, the emulator, and Mesa's software
-  # renderer of that architecture (the package's own Depends are installed
-  # already: the cross build linked against them).
   scripts/install-missing.sh "g++-$gnu_type" qemu-user "libgl1-mesa-dri:$arch"
-  compiler=$gnu_type-g++
-  emulator=("qemu-$gnu_cpu")
-  first_frame_timeout=180
 fi
 
 # --- the package ---------------------------------------------------------------
@@ -91,7 +75,12 @@ dpkg-deb --info "$deb"
 lintian --fail-on error,warning --info --pedantic "$deb" || fail "lintian"
 
 field() { dpkg-deb --field "$deb" "$1"; }
+cached() { sed -n "s/^$1:[A-Z]*=//p" "$build/CMakeCache.txt"; }
 [ "$(field Package)" = vellacor ] || fail "Package: $(field Package)"
+homepage=$(cached VELLACOR_HOMEPAGE)
+contact=$(cached VELLACOR_CONTACT)
+[ "$(field Homepage)" = "$homepage" ] || fail "Homepage: $(field Homepage), not $homepage"
+[ "$(field Maintainer)" = "$contact" ] || fail "Maintainer: $(field Maintainer), not $contact"
 [ "$(field Version)" = "$version" ] || fail "Version: $(field Version)"
 [ "$(field Architecture)" = "$arch" ] || fail "Architecture: $(field Architecture)"
 [ "$(field Section)" = graphics ] || fail "Section: $(field Section)"
@@ -143,6 +132,20 @@ report=$(appstreamcli validate-tree --no-net --pedantic --strict "$root" 2>&1) |
 ! grep -Eq '^[EWIP]: ' <<<"$report" || fail "appstreamcli: $report"
 report=$(appstreamcli validate --no-net --pedantic --strict "$metainfo" 2>&1) || fail "appstreamcli: $report"
 ! grep -Eq '^[EWIP]: ' <<<"$report" || fail "appstreamcli: $report"
+grep -qF "<url type=\"homepage\">$homepage</url>" "$metainfo" || fail "the AppStream home page is not $homepage"
+
+# Every web address the package gives is under the configured home page
+# (the copyright file's format aside), and every e-mail address is the
+# configured contact's: both are set in one place, packaging/metadata.cmake.
+zcat "$root/usr/share/doc/vellacor/changelog.gz" >"$scratch/changelog"
+for file in "$metainfo" "$root/usr/share/doc/vellacor/copyright" "$scratch/changelog"; do
+  for url in $(grep -oE 'https?://[^<>" ]+' "$file" | grep -v '^https://www.debian.org/doc/packaging-manuals/'); do
+    [[ $url == "$homepage"* ]] || fail "$(basename "$file") names $url, not under $homepage"
+  done
+  for address in $(grep -oE '<[^<>@ ]+@[^<> ]+>' "$file"); do
+    [[ $contact == *"$address" ]] || fail "$(basename "$file") names $address, not the contact $contact"
+  done
+done
 
 # --- manual page, changelog, one version -------------------------------------------
 
@@ -156,7 +159,6 @@ for section in NAME SYNOPSIS DESCRIPTION CONTROLS 'EXIT STATUS' ENVIRONMENT FILE
 done
 grep -q "Vellacor $version" "$scratch/manual.txt" || fail "the manual page's footer does not name $version"
 
-zcat "$root/usr/share/doc/vellacor/changelog.gz" >"$scratch/changelog"
 logged=$(dpkg-parsechangelog -l "$scratch/changelog" -S Version)
 [ "$logged" = "$version" ] || fail "the changelog's latest entry is $logged, not $version"
 released=$(sed -n 's/.*<release version="\([^"]*\)".*/\1/p' "$metainfo" | head -n 1)
@@ -170,48 +172,6 @@ diff -u "$scratch/expected" "$scratch/installed" || fail "cmake --install --pref
 
 # --- the packaged program, run to its first frame ----------------------------------
 
-"$compiler" -shared -fPIC -O1 -o "$scratch/probe.so" tests/e2e/glut_probe.cpp -ldl
-
-# Xvfb writes its display number once it accepts clients.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$scratch/display" \
-  >/dev/null 2>&1 &
-xvfb_pid=$!
-wait_for() {  # SECONDS WHAT COMMAND...: polls COMMAND until it succeeds
-  local deadline=$(($(date +%s) + $1)) what=$2
-  shift 2
-  until "$@"; do
-    [ "$(date +%s)" -lt "$deadline" ] || fail "timed out waiting for $what"
-    sleep 0.1
-  done
-}
-wait_for 30 "Xvfb" test -s "$scratch/display"
-export DISPLAY=:$(head -n 1 "$scratch/display")
-
-# The probe is preloaded into the program only, never into the emulator.
-if [ ${#emulator[@]} -eq 0 ]; then
-  launch=(env "LD_PRELOAD=$scratch/probe.so" "$binary")
-else
-  launch=("${emulator[@]}" -E "LD_PRELOAD=$scratch/probe.so" "$binary")
-fi
-VELLACOR_PROBE_LOG=$scratch/probe.log "${launch[@]}" >"$scratch/stdout" 2>"$scratch/stderr" </dev/null &
-viewer_pid=$!
-first_frame() {
-  kill -0 "$viewer_pid" 2>/dev/null || fail "the packaged program ended: $(cat "$scratch/stderr")"
-  grep -qx 'frame 1' "$scratch/probe.log" 2>/dev/null
-}
-wait_for "$first_frame_timeout" "the packaged program's first frame" first_frame
-[ "$(head -n 1 "$scratch/stdout")" = Vellacor ] || fail "console: $(cat "$scratch/stdout")"
-[ "$(wc -l <"$scratch/stdout")" -eq 13 ] || fail "console: $(cat "$scratch/stdout")"
-
-window=$(xdotool search --name '^Vellacor$' | head -n 1)
-[ -n "$window" ] || fail "no window titled Vellacor"
-xdotool mousemove --window "$window" 256 256 key Escape
-exited() { ! kill -0 "$viewer_pid" 2>/dev/null; }
-wait_for 60 "the packaged program to end on Escape" exited
-status=0
-wait "$viewer_pid" || status=$?
-viewer_pid=
-[ "$status" -eq 0 ] || fail "the packaged program ended with status $status on Escape"
-echo "test-package: the packaged program drew its first frame and ended with status 0 on Escape"
+scripts/first-frame.sh "$binary" "$arch" || fail "the packaged program"
 
 echo "test-package: $deb passed in $(($(date +%s) - started)) s"

@@ -27,7 +27,7 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:ha
 # their whole length from the start: left to grow slowly, a minute never gets
 # past sequences of a few events.
 fuzz_flags="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer"
-cmake -S . -B build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++-14 \
+cmake -S . -B build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
   -DVELLACOR_TESTS=ON -DVELLACOR_FUZZER=ON -DVELLACOR_BENCHMARKS=OFF -DVELLACOR_E2E_TESTS=OFF \
   -DCMAKE_CXX_FLAGS="$fuzz_flags" -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined"
 cmake --build build/fuzz --parallel "$jobs" --target vellacor_event_fuzzer
@@ -44,6 +44,10 @@ scripts/test-arm64.sh
 # first frame (the arm64 one under qemu-user).
 scripts/test-package.sh
 
-# The main suite (unit, disassembly and end-to-end tests) last, so that its
-# summary closes the run.
+# The main suite (unit, disassembly and end-to-end tests).
 ctest --test-dir build/test --output-on-failure --parallel "$jobs"
+
+# The other supported Debian release: this whole command again in a chroot
+# of it (kept in build/chroot/), and there the package built above when that
+# release is the newer one (see the README).
+scripts/test-other-release.sh

@@ -144,6 +144,16 @@ std::vector<std::int64_t> escapeKernelTargets()
     return hwy::SupportedAndGeneratedTargets();
 }
 
+std::vector<std::int64_t> escapeKernelCompiledTargets()
+{
+    // Highway numbers its targets so that a lower bit is a better target.
+    std::vector<std::int64_t> targets;
+    for (std::int64_t left = HWY_TARGETS; left != 0; left &= left - 1) {
+        targets.push_back(left & -left);
+    }
+    return targets;
+}
+
 const char* escapeKernelTargetName()
 {
     return escape_kernel::dispatchedTargetName();

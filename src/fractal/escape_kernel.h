@@ -48,5 +48,10 @@ void computeHeightsFastWith(std::uint16_t* heights, int gridSize, int maxIterati
 // and that this processor can run, best first.
 std::vector<std::int64_t> escapeKernelTargets();
 
+// Highway target bits of every instruction set the kernel is compiled for,
+// whether or not this processor runs it, best first. The list follows the
+// installed Highway and the compiler, not a list written for one version.
+std::vector<std::int64_t> escapeKernelCompiledTargets();
+
 // Name of the instruction set the next call of the kernel dispatches to.
 const char* escapeKernelTargetName();
