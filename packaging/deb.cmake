@@ -20,6 +20,12 @@ set(VELLACOR_DEB_ARCHITECTURE "" CACHE STRING
 if(NOT VELLACOR_DEB_ARCHITECTURE AND CMAKE_CROSSCOMPILING AND CMAKE_LIBRARY_ARCHITECTURE)
   execute_process(COMMAND dpkg-architecture -t ${CMAKE_LIBRARY_ARCHITECTURE} -qDEB_HOST_ARCH
     OUTPUT_VARIABLE VELLACOR_DEB_ARCHITECTURE OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+  # A cross build's package named for the build machine would install the
+  # wrong program there: without the target's name, stop.
+  if(NOT VELLACOR_DEB_ARCHITECTURE)
+    message(FATAL_ERROR "The Debian architecture of ${CMAKE_LIBRARY_ARCHITECTURE} is unknown: "
+      "install dpkg-dev (dpkg-architecture), or set VELLACOR_DEB_ARCHITECTURE.")
+  endif()
 endif()
 if(VELLACOR_DEB_ARCHITECTURE)
   set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${VELLACOR_DEB_ARCHITECTURE})

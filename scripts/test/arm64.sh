@@ -30,6 +30,7 @@ fi
 # host's identical headers; the tests run on the arm64 C and C++ runtime.
 packages=(
   g++-aarch64-linux-gnu binutils-aarch64-linux-gnu qemu-user
+  dpkg-dev  # dpkg-architecture: the package's architecture, worked out when the build is configured
   libc6:arm64 libstdc++6:arm64
   libhwy-dev:arm64 libgtest-dev:arm64
   libgl-dev:arm64 libglu1-mesa-dev:arm64 libglut-dev:arm64
