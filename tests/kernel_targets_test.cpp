@@ -23,7 +23,10 @@ std::string targetNames(const std::vector<std::int64_t>& targets)
 {
     std::string names;
     for (std::int64_t target : targets) {
-        names += (names.empty() ? "" : " ") + std::string(hwy::TargetName(target));
+        if (!names.empty()) {
+            names += ' ';
+        }
+        names += hwy::TargetName(target);
     }
     return names;
 }
