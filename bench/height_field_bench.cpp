@@ -13,6 +13,7 @@
 
 #include "fractal/escape_kernel.h"
 #include "fractal/height_field.h"
+#include "fractal/sample_window.h"
 #include "state/viewer_state.h"
 
 #include <benchmark/benchmark.h>

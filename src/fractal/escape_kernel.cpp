@@ -57,7 +57,7 @@ HWY_AFTER_NAMESPACE();
 
 #if HWY_ONCE
 
-#include "fractal/height_field.h"
+#include "fractal/sample_window.h"
 
 // The dispatch tables and the calls through them stay inside the kernel's
 // namespace and name the per-target functions unqualified: a build that

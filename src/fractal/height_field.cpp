@@ -3,6 +3,7 @@
 
 #include "fractal/escape_kernel.h"
 #include "fractal/flat_cells.h"
+#include "fractal/sample_window.h"
 #include "state/viewer_state.h"
 
 #include <cstddef>
@@ -31,18 +32,6 @@ int escapeCount(double cx, double cy, int maxIterations)
         ++k;
     }
     return k;
-}
-
-std::vector<double> sampleCoordinates(double origin, int gridSize)
-{
-    const double step = 3.0 / gridSize;
-    std::vector<double> coordinates(gridSize > 0 ? static_cast<std::size_t>(gridSize) : 0);
-    double sum = origin;
-    for (double& coordinate : coordinates) {
-        coordinate = sum;
-        sum += step;
-    }
-    return coordinates;
 }
 
 void computeHeightsPlain(std::uint16_t* heights, int gridSize, int maxIterations, bool heightInverted)
