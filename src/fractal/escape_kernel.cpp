@@ -57,6 +57,7 @@ HWY_AFTER_NAMESPACE();
 
 #if HWY_ONCE
 
+#include "fractal/height_rule.h"
 #include "fractal/sample_window.h"
 
 // The dispatch tables and the calls through them stay inside the kernel's
@@ -105,7 +106,7 @@ void computeHeightsOfRectangleWith(std::uint16_t* heights, const double* columnC
     }
     if (maxIterations < 1) {
         // No step is taken: every escape count is 0.
-        std::fill_n(heights, rows * columns, static_cast<std::uint16_t>(heightInverted ? 0 : maxIterations));
+        std::fill_n(heights, rows * columns, heightOfCount(0, maxIterations, heightInverted));
         return;
     }
     escape_kernel::dispatchRectangle(heights, columnCx, columns, rowCy, rows, maxIterations, heightInverted,

@@ -47,8 +47,7 @@ HWY_INLINE std::size_t lanesInRow(std::size_t inBlock, std::size_t v, std::size_
 // number of the last step after which it was still in the square, so the
 // lanes still followed are those whose count is the number of the step
 // before. A lane that needs no step starts with the cap, which no step
-// number before the cap equals; for a settled lane, cap - count is then its
-// height, 0.
+// number before the cap equals, and which is a settled lane's escape count.
 HWY_INLINE VI startBlockVector(D d, const V& cx, const V& cy, std::size_t present, const VI& cap, bool nearShortcut)
 {
     const DI di;
@@ -90,17 +89,13 @@ HWY_INLINE M firstBlockStep(D d, V& x, V& xsq, const V& y, const V& cx, VI& coun
     return countStep(d, x, y, count, hn::Zero(di), hn::Set(di, 1));
 }
 
-// Stores one vector of heights counted from the cap at `heights`, in the
-// queue's convention.
-HWY_INLINE void storeHeightVector(const SampleQueue& q, std::uint16_t* heights, const VI& fromCap)
+// Stores the heights of one vector of escape counts at `heights`: the vector
+// form of heightOfCount.
+HWY_INLINE void storeHeightVector(const SampleQueue& q, std::uint16_t* heights, const VI& count, const VI& cap)
 {
-    const DI di;
     const DU du;
     const hn::Rebind<std::uint16_t, DU> d16;
-    VI height = fromCap;
-    if (q.heightInverted) {
-        height = hn::Sub(hn::Set(di, static_cast<std::int64_t>(q.maxIterations)), fromCap);
-    }
+    const VI height = q.heightInverted ? count : hn::Sub(cap, count);
     hn::StoreU(hn::TruncateTo(d16, hn::BitCast(du, height)), d16, heights);
 }
 
@@ -179,24 +174,22 @@ HWY_INLINE void runNextBlock(D d, SampleQueue& q)
         ++steps;
     }
 
-    // Heights counted from the cap, cap - k; 0 for settled lanes and lanes at
-    // the cap, a placeholder for survivors.
-    const VI fromCap0 = hn::Sub(cap, count0), fromCap1 = hn::Sub(cap, count1), fromCap2 = hn::Sub(cap, count2),
-             fromCap3 = hn::Sub(cap, count3);
+    // The counts are the escape counts, the cap for settled lanes and lanes
+    // at the cap, and a placeholder for survivors.
     const std::size_t first = q.nextRow * q.columns + q.nextColumn;
     std::uint16_t* heights = q.heights + first;
     if (inBlock == BLOCK_GROUPS * lanes) {
-        storeHeightVector(q, heights, fromCap0);
-        storeHeightVector(q, heights + lanes, fromCap1);
-        storeHeightVector(q, heights + 2 * lanes, fromCap2);
-        storeHeightVector(q, heights + 3 * lanes, fromCap3);
+        storeHeightVector(q, heights, count0, cap);
+        storeHeightVector(q, heights + lanes, count1, cap);
+        storeHeightVector(q, heights + 2 * lanes, count2, cap);
+        storeHeightVector(q, heights + 3 * lanes, count3, cap);
     } else {
-        std::int64_t fromCap[BLOCK_GROUPS * MAX_LANES];
-        hn::StoreU(fromCap0, di, fromCap);
-        hn::StoreU(fromCap1, di, fromCap + lanes);
-        hn::StoreU(fromCap2, di, fromCap + 2 * lanes);
-        hn::StoreU(fromCap3, di, fromCap + 3 * lanes);
-        storeHeights(q, heights, fromCap, inBlock);
+        std::int64_t counts[BLOCK_GROUPS * MAX_LANES];
+        hn::StoreU(count0, di, counts);
+        hn::StoreU(count1, di, counts + lanes);
+        hn::StoreU(count2, di, counts + 2 * lanes);
+        hn::StoreU(count3, di, counts + 3 * lanes);
+        storeHeights(q, heights, counts, inBlock);
     }
 
     // Survivors exist only when the block ran out of steps before the cap:

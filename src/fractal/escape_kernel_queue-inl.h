@@ -16,6 +16,7 @@
 #endif
 
 #include "fractal/escape_kernel_lanes-inl.h"
+#include "fractal/height_rule.h"
 
 #include <hwy/highway.h>
 
@@ -54,11 +55,11 @@ struct SampleQueue {
     std::size_t head = 0, tail = 0;
 };
 
-// Finished samples: their heights in the uninverted convention, cap - k.
+// Finished samples: their escape counts and their indices in the grid.
 struct ResultLog {
-    std::vector<std::int64_t> height;
+    std::vector<std::int64_t> count;
     std::vector<std::int64_t> index;
-    std::size_t count = 0;
+    std::size_t size = 0;
 };
 
 // An empty queue over the rectangle; paddedCx holds its real parts followed
@@ -85,7 +86,7 @@ inline SampleQueue emptyQueue(std::uint16_t* heights, const std::vector<double>&
 inline ResultLog emptyLog()
 {
     ResultLog log;
-    log.height.resize(LOG_CAPACITY + MAX_LANES);
+    log.count.resize(LOG_CAPACITY + MAX_LANES);
     log.index.resize(LOG_CAPACITY + MAX_LANES);
     return log;
 }
@@ -109,39 +110,32 @@ inline void padQueue(SampleQueue& q)
     std::fill_n(q.index.begin() + q.tail, QUEUE_PADDING, std::int64_t{-1});
 }
 
-// A height counted from the cap, cap - k, in the queue's convention.
-inline std::uint16_t heightInConvention(const SampleQueue& q, std::int64_t fromCap)
+// Stores the heights of `size` escape counts at consecutive entries.
+inline void storeHeights(const SampleQueue& q, std::uint16_t* heights, const std::int64_t* counts,
+                         std::size_t size)
 {
-    const auto height = static_cast<int>(fromCap);
-    return static_cast<std::uint16_t>(q.heightInverted ? q.maxIterations - height : height);
-}
-
-// Stores `count` heights counted from the cap at consecutive entries.
-inline void storeHeights(const SampleQueue& q, std::uint16_t* heights, const std::int64_t* fromCap,
-                         std::size_t count)
-{
-    for (std::size_t k = 0; k < count; ++k) {
-        heights[k] = heightInConvention(q, fromCap[k]);
+    for (std::size_t k = 0; k < size; ++k) {
+        heights[k] = heightOfCount(static_cast<int>(counts[k]), q.maxIterations, q.heightInverted);
     }
 }
 
-// Logs the given heights and grid indices of the lanes of `finished`.
-HWY_INLINE void logLanes(D d, ResultLog& log, VI height, VI index, M finished)
+// Logs the given escape counts and grid indices of the lanes of `finished`.
+HWY_INLINE void logLanes(D d, ResultLog& log, VI count, VI index, M finished)
 {
     const DI di;
     // Whole vectors are stored; the entries past the finished lanes are
     // overwritten by the next store or never read.
-    hn::StoreU(packFront(d, height, finished), di, log.height.data() + log.count);
-    hn::StoreU(packFront(d, index, finished), di, log.index.data() + log.count);
-    log.count += hn::CountTrue(d, finished);
+    hn::StoreU(packFront(d, count, finished), di, log.count.data() + log.size);
+    hn::StoreU(packFront(d, index, finished), di, log.index.data() + log.size);
+    log.size += hn::CountTrue(d, finished);
 }
 
 inline void storeLogged(ResultLog& log, const SampleQueue& q)
 {
-    for (std::size_t t = 0; t < log.count; ++t) {
-        q.heights[log.index[t]] = heightInConvention(q, log.height[t]);
+    for (std::size_t t = 0; t < log.size; ++t) {
+        q.heights[log.index[t]] = heightOfCount(static_cast<int>(log.count[t]), q.maxIterations, q.heightInverted);
     }
-    log.count = 0;
+    log.size = 0;
 }
 
 } // namespace HWY_NAMESPACE

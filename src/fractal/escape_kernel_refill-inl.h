@@ -90,12 +90,12 @@ HWY_INLINE std::size_t refillLanes(D d, VELLACOR_LANE_GROUP_PARAMETERS, M take, 
     return taken;
 }
 
-// Logs the lanes of `finished` with the given heights and refills them.
-// Returns the busy lanes gained, less those lost.
-HWY_INLINE std::ptrdiff_t finishLanes(D d, VELLACOR_LANE_GROUP_PARAMETERS, M finished, const VI& fromCap,
+// Logs the lanes of `finished` with the given escape counts and refills
+// them. Returns the busy lanes gained, less those lost.
+HWY_INLINE std::ptrdiff_t finishLanes(D d, VELLACOR_LANE_GROUP_PARAMETERS, M finished, const VI& count,
                                       SampleQueue& q, ResultLog& log, const VI& capAfterPass)
 {
-    logLanes(d, log, fromCap, index, finished);
+    logLanes(d, log, count, index, finished);
     const auto lost = static_cast<std::ptrdiff_t>(hn::CountTrue(d, finished));
     const std::size_t taken =
         refillLanes(d, x, y, xsq, ysq, cx, cy, deadline, index, savedX, savedY, finished, q, capAfterPass);
@@ -103,10 +103,10 @@ HWY_INLINE std::ptrdiff_t finishLanes(D d, VELLACOR_LANE_GROUP_PARAMETERS, M fin
 }
 
 // Pass `pass` of one group: one step; lanes that escaped are logged and take
-// new samples. A lane that escaped on its step e has k = e - 1; it took its
-// first step in the pass after deadline - cap, so e = pass - deadline + cap
-// and cap - k = deadline - pass + 1, at most 0 past the cap.
-HWY_INLINE std::ptrdiff_t advanceGroup(D d, VELLACOR_LANE_GROUP_PARAMETERS, const VI& passes, SampleQueue& q,
+// new samples. A lane that escaped on its step e has the count e - 1; it took
+// its first step in the pass after deadline - cap, so e = pass + cap -
+// deadline; past the cap its count is the cap.
+HWY_INLINE std::ptrdiff_t advanceGroup(D d, VELLACOR_LANE_GROUP_PARAMETERS, const VI& cap, SampleQueue& q,
                                        ResultLog& log, const VI& capAfterPass)
 {
     const DI di;
@@ -114,8 +114,8 @@ HWY_INLINE std::ptrdiff_t advanceGroup(D d, VELLACOR_LANE_GROUP_PARAMETERS, cons
     if (hn::AllFalse(d, escaped)) {
         return 0;
     }
-    const VI fromCap = hn::Max(hn::Add(hn::Sub(deadline, passes), hn::Set(di, 1)), hn::Zero(di));
-    return finishLanes(d, x, y, xsq, ysq, cx, cy, deadline, index, savedX, savedY, escaped, fromCap, q, log,
+    const VI count = hn::Min(hn::Sub(hn::Sub(capAfterPass, deadline), hn::Set(di, 1)), cap);
+    return finishLanes(d, x, y, xsq, ysq, cx, cy, deadline, index, savedX, savedY, escaped, count, q, log,
                        capAfterPass);
 }
 
@@ -140,7 +140,7 @@ HWY_INLINE M dueForSaving(D d, const VI& steps)
 }
 
 // The check of one group after pass `pass`: lanes at the cap, or caught in a
-// cycle, are logged with the cap's height and take new samples; with
+// cycle, are logged with the cap as their count and take new samples; with
 // kCycles the others save their state when due.
 template <bool kCycles>
 HWY_INLINE std::ptrdiff_t checkGroup(D d, VELLACOR_LANE_GROUP_PARAMETERS, const VI& passes, const VI& cap,
@@ -157,7 +157,7 @@ HWY_INLINE std::ptrdiff_t checkGroup(D d, VELLACOR_LANE_GROUP_PARAMETERS, const 
     if (hn::AllFalse(d, finished)) {
         return 0;
     }
-    return finishLanes(d, x, y, xsq, ysq, cx, cy, deadline, index, savedX, savedY, finished, hn::Zero(di), q, log,
+    return finishLanes(d, x, y, xsq, ysq, cx, cy, deadline, index, savedX, savedY, finished, cap, q, log,
                        capAfterPass);
 }
 
@@ -199,18 +199,18 @@ void computeWithRefill(D d, SampleQueue& q, ResultLog& log)
         if (q.tail - q.head < finishedPerPass && q.nextRow < q.rows) {
             topUpQueue(d, q);
         }
-        if (log.count + finishedPerPass > LOG_CAPACITY) {
+        if (log.size + finishedPerPass > LOG_CAPACITY) {
             storeLogged(log, q);
         }
         ++pass;
         const VI passes = hn::Set(di, pass);
         const VI capAfterPass = hn::Add(passes, cap);
-        busyLanes += advanceGroup(d, x0, y0, xsq0, ysq0, cx0, cy0, deadline0, index0, savedX0, savedY0, passes, q,
-                                  log, capAfterPass);
-        busyLanes += advanceGroup(d, x1, y1, xsq1, ysq1, cx1, cy1, deadline1, index1, savedX1, savedY1, passes, q,
-                                  log, capAfterPass);
-        busyLanes += advanceGroup(d, x2, y2, xsq2, ysq2, cx2, cy2, deadline2, index2, savedX2, savedY2, passes, q,
-                                  log, capAfterPass);
+        busyLanes += advanceGroup(d, x0, y0, xsq0, ysq0, cx0, cy0, deadline0, index0, savedX0, savedY0, cap, q, log,
+                                  capAfterPass);
+        busyLanes += advanceGroup(d, x1, y1, xsq1, ysq1, cx1, cy1, deadline1, index1, savedX1, savedY1, cap, q, log,
+                                  capAfterPass);
+        busyLanes += advanceGroup(d, x2, y2, xsq2, ysq2, cx2, cy2, deadline2, index2, savedX2, savedY2, cap, q, log,
+                                  capAfterPass);
         if (pass % CHECK_INTERVAL == 0) {
             busyLanes += checkGroup<kCycles>(d, x0, y0, xsq0, ysq0, cx0, cy0, deadline0, index0, savedX0, savedY0,
                                              passes, cap, q, log, capAfterPass);

@@ -3,6 +3,7 @@
 
 #include "fractal/escape_kernel.h"
 #include "fractal/flat_cells.h"
+#include "fractal/height_rule.h"
 #include "fractal/sample_window.h"
 #include "state/viewer_state.h"
 
@@ -41,8 +42,7 @@ void computeHeightsPlain(std::uint16_t* heights, int gridSize, int maxIterations
     std::uint16_t* height = heights;
     for (double cy : rowCy) {
         for (double cx : columnCx) {
-            const int k = escapeCount(cx, cy, maxIterations);
-            *height++ = static_cast<std::uint16_t>(heightInverted ? k : maxIterations - k);
+            *height++ = heightOfCount(escapeCount(cx, cy, maxIterations), maxIterations, heightInverted);
         }
     }
 }
