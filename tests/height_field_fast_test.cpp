@@ -9,9 +9,9 @@
 // tables are smaller, but every target still meets every kind of region, both
 // conventions, the highest cap and a size that is not 128 * 2^k.
 #include "computed_grid.h"
-#include "fractal/escape_kernel.h"
-#include "fractal/escape_kernel_shortcut.h"
 #include "fractal/height_field.h"
+#include "fractal/kernel/escape_kernel.h"
+#include "fractal/kernel/shortcut.h"
 #include "state/viewer_state.h"
 
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
 // Escape-time height field over the 3 x 3 window from (-2, -1.5).
 #include "fractal/height_field.h"
 
-#include "fractal/escape_kernel.h"
 #include "fractal/flat_cells.h"
 #include "fractal/height_rule.h"
+#include "fractal/kernel/escape_kernel.h"
 #include "fractal/sample_window.h"
 #include "state/viewer_state.h"
 
