@@ -62,7 +62,7 @@ HWY_INLINE std::size_t lanesInRow(std::size_t inBlock, std::size_t v, std::size_
 // Whether any lane of the block lies near the shortcut's regions: one test
 // for the whole block, since most blocks lie far from them. Lanes past the
 // end of the row may count; they only cost the test.
-HWY_INLINE bool nearShortcut(D d, const V& cx0, const V& cx1, const V& cx2, const V& cx3, const V& cy)
+HWY_INLINE bool blockNearShortcut(D d, const V& cx0, const V& cx1, const V& cx2, const V& cx3, const V& cy)
 {
     return !hn::AllFalse(d, hn::Or(hn::Or(nearShortcutRegions(d, cx0, cy), nearShortcutRegions(d, cx1, cy)),
                                    hn::Or(nearShortcutRegions(d, cx2, cy), nearShortcutRegions(d, cx3, cy))));
@@ -220,7 +220,7 @@ HWY_INLINE void runNextBlock(D d, SampleQueue& q)
             cx3 = hn::LoadU(d, cxs + 3 * lanes);
     const V cy = hn::Set(d, q.rowCy[q.nextRow]);
     const VI cap = hn::Set(di, static_cast<std::int64_t>(q.maxIterations));
-    const bool near = nearShortcut(d, cx0, cx1, cx2, cx3, cy);
+    const bool near = blockNearShortcut(d, cx0, cx1, cx2, cx3, cy);
     VI count0 = startBlockVector(d, cx0, cy, lanesInRow(inBlock, 0, lanes), cap, near);
     VI count1 = startBlockVector(d, cx1, cy, lanesInRow(inBlock, 1, lanes), cap, near);
     VI count2 = startBlockVector(d, cx2, cy, lanesInRow(inBlock, 2, lanes), cap, near);
