@@ -85,19 +85,21 @@ struct OrbitPoint {
     bool settles; // on a cycle, exactly; otherwise it escapes after lingering
 };
 
-// Periods 1 to 16, settling at once or over hundreds of steps, and slow
-// escapes from beside the cusp, the neck and a real period-doubling.
+// Periods 1 to 16 (the period the doubles repeat with, rounding included),
+// settling at once or over hundreds of steps, and slow escapes from beside
+// the cusp and the neck.
 const OrbitPoint POINTS[] = {
-    {"centre of the cardioid", 0.0, 0.0, true},
+    {"centre of the cardioid, period 1", 0.0, 0.0, true},
     {"centre of the period-2 bulb", -1.0, 0.0, true},
     {"centre of the upper period-3 bulb", -0.12256116687665362, 0.74486176661974424, true},
     {"centre of the real period-3 component", -1.7548776662466927, 0.0, true},
     {"centre of the period-4 bulb on the cardioid", 0.28227139076691, 0.53006061757852, true},
-    {"inside the cardioid, settling on two neighbouring doubles", -0.5, 0.3, true},
-    {"inside the cardioid near its period-4 bulb", 0.2, 0.5, true},
-    {"inside the period-3 bulb, off its centre", -0.12, 0.72, true},
-    {"inside the real period-3 component, period 6", -1.77, 0.0, true},
-    {"near the real period-8 component", -1.3, 0.05, true},
+    {"inside the cardioid, period 2", -0.5, 0.3, true},
+    {"near the period-4 bulb on the cardioid, period 4", 0.2, 0.5, true},
+    {"near the period-4 bulb on the cardioid, period 8", 0.3, 0.55, true},
+    {"off the centre of the upper period-3 bulb, period 3", -0.12, 0.72, true},
+    {"left of the real period-3 component, period 6", -1.77, 0.0, true},
+    {"inside the real period-4 component, period 16", -1.3, 0.05, true},
     {"right of the cusp", 0.25 + 1e-7, 0.0, false},
     {"above the neck", -0.75, 1e-4, false},
     {"above and right of the cusp", 0.26, 0.0016, false},
@@ -156,8 +158,9 @@ TEST(CycleCheck, CatchesSettledOrbitsSoonAndNeverThoseThatEscape)
     for (std::int64_t target : targets) {
         hwy::SetSupportedTargetsForTest(target);
         SCOPED_TRACE(std::string("target ") + hwy::TargetName(target));
-        for (std::int64_t firstCheck : {0, 7, 15}) {
-            SCOPED_TRACE("first check after step " + std::to_string(firstCheck == 0 ? CHECK_INTERVAL : firstCheck));
+        const auto interval = static_cast<std::int64_t>(CHECK_INTERVAL);
+        for (std::int64_t firstCheck : {std::int64_t{0}, interval / 2 - 1, interval - 1}) {
+            SCOPED_TRACE("first check after step " + std::to_string(firstCheck == 0 ? interval : firstCheck));
             const std::vector<std::int64_t> caught = stepsToCatch(firstCheck);
             for (std::size_t k = 0; k < std::size(POINTS); ++k) {
                 SCOPED_TRACE(POINTS[k].name);
@@ -172,9 +175,9 @@ TEST(CycleCheck, CatchesSettledOrbitsSoonAndNeverThoseThatEscape)
                 // steps; a saved state lasts about as long as the steps
                 // before it, so one on the cycle lasts long enough within
                 // about twice the steps to settle or to see a repeat.
-                const std::int64_t repeatSeen = std::lcm(period, static_cast<std::int64_t>(CHECK_INTERVAL));
+                const std::int64_t repeatSeen = std::lcm(period, interval);
                 EXPECT_GE(caught[k], start + period);
-                EXPECT_LE(caught[k], 4 * (start + repeatSeen) + 2 * static_cast<std::int64_t>(CHECK_INTERVAL));
+                EXPECT_LE(caught[k], 4 * (start + repeatSeen) + 2 * interval);
             }
         }
     }

@@ -1,6 +1,6 @@
 // The escape-time kernel's tunables, each with the reason for its value.
-// They decide only how fast the kernel runs: no value of any of them changes
-// a height (the bit-identity tests run every stepping on every target).
+// They set how fast the kernel runs, not what it computes; the static
+// assertions below keep them within the limits the stages rely on.
 #pragma once
 
 #include <cstddef>
@@ -37,9 +37,15 @@ inline constexpr std::size_t QUEUE_CAPACITY = 1024;
 // run in batches, outside the stepping loop.
 inline constexpr std::size_t LOG_CAPACITY = 1024;
 
-// Passes of the refill between two checks of the cap and of cycles, a power
-// of two: a check costs about a step, and a lane past the cap steps on
-// uselessly until the next one.
+// Passes of the refill between two checks of the cap and of cycles: a check
+// costs about a step, and a lane past the cap steps on uselessly until the
+// next one; a power of two, so that counting passes to it is cheap.
 inline constexpr unsigned CHECK_INTERVAL = 16;
+
+// The refill asks for a sample for every lane that may finish in a pass, two
+// per lane, and a top-up must still have room for one block's survivors.
+static_assert(QUEUE_CAPACITY >= (2 * LANE_GROUPS + BLOCK_GROUPS) * MOST_LANES);
+// The log is emptied before a pass that could overfill it.
+static_assert(LOG_CAPACITY >= 2 * LANE_GROUPS * MOST_LANES);
 
 } // namespace escape_kernel
