@@ -165,11 +165,16 @@ HWY_INLINE void storeBlockHeights(D d, const SampleQueue& q, std::size_t first, 
     const DI di;
     const std::size_t lanes = hn::Lanes(d);
     std::uint16_t* heights = q.heights + first;
+    // All four counted from the cap before either way of storing: so formed,
+    // GCC gives the block's stepping loop its tightest register allocation
+    // on AVX2, where the block's vectors outnumber the registers.
+    const VI fromCap0 = hn::Sub(cap, count0), fromCap1 = hn::Sub(cap, count1), fromCap2 = hn::Sub(cap, count2),
+             fromCap3 = hn::Sub(cap, count3);
     if (inBlock == BLOCK_GROUPS * lanes) {
-        storeHeightVector(q, heights, count0, cap);
-        storeHeightVector(q, heights + lanes, count1, cap);
-        storeHeightVector(q, heights + 2 * lanes, count2, cap);
-        storeHeightVector(q, heights + 3 * lanes, count3, cap);
+        storeHeightVector(q, heights, fromCap0, cap);
+        storeHeightVector(q, heights + lanes, fromCap1, cap);
+        storeHeightVector(q, heights + 2 * lanes, fromCap2, cap);
+        storeHeightVector(q, heights + 3 * lanes, fromCap3, cap);
     } else {
         std::int64_t counts[BLOCK_GROUPS * MAX_LANES];
         hn::StoreU(count0, di, counts);

@@ -31,18 +31,17 @@ HWY_BEFORE_NAMESPACE();
 namespace escape_kernel {
 namespace HWY_NAMESPACE {
 
-// The heights of a vector of escape counts: the vector form of heightOfCount.
-HWY_INLINE VI heightsOfCounts(const VI& count, const VI& cap, bool heightInverted)
-{
-    return heightInverted ? count : hn::Sub(cap, count);
-}
-
-// Stores the heights of one vector of escape counts at `heights`.
-HWY_INLINE void storeHeightVector(const SampleQueue& q, std::uint16_t* heights, const VI& count, const VI& cap)
+// Stores the heights of one vector of escape counts at `heights`, the counts
+// given from the cap, cap - count: the vector form of heightOfCount, which
+// is cap - count, or the count itself while the heights are inverted.
+HWY_INLINE void storeHeightVector(const SampleQueue& q, std::uint16_t* heights, const VI& fromCap, const VI& cap)
 {
     const DU du;
     const hn::Rebind<std::uint16_t, DU> d16;
-    const VI height = heightsOfCounts(count, cap, q.heightInverted);
+    VI height = fromCap;
+    if (q.heightInverted) {
+        height = hn::Sub(cap, fromCap);
+    }
     hn::StoreU(hn::TruncateTo(d16, hn::BitCast(du, height)), d16, heights);
 }
 
