@@ -1,8 +1,9 @@
 // drawTerrain with its per-call tables against the walk that forms every
-// grey and y at its vertex, at a 2048 grid, into GL entry points that do
-// nothing (gl_noop.cpp). The tables' line adds its speed-up over the
-// per-vertex walk measured just before it.
+// grey and y at its vertex, at a 2048 grid, into the GL stand-in doing
+// nothing. The tables' line adds its speed-up over the per-vertex walk
+// measured just before it.
 #include "bench_ratio.h"
+#include "gl_stand_in.h"
 #include "terrain_mesh_per_vertex.h"
 
 #include "fractal/height_field.h"
@@ -29,6 +30,7 @@ const ViewerState& grid2048()
 void runDrawTerrain(benchmark::State& bench, void (*draw)(const ViewerState&, int, bool), bool baseline)
 {
     const ViewerState& state = grid2048();
+    setGlStandInMode(GlStandInMode::Nothing);
     const int shadingMode = static_cast<int>(bench.range(0));
     const double start = nowSeconds();
     for (auto _ : bench) {

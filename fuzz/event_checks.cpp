@@ -8,8 +8,9 @@
 // 250. The program itself keeps its real bounds.
 #include "event_checks.h"
 
-#include "counting_gl.h"
+#include "gl_stand_in.h"
 #include "fractal/flat_cells.h"
+#include "fractal/grid_change.h"
 #include "fractal/height_field.h"
 #include "input/handlers.h"
 #include "render/display.h"
@@ -150,25 +151,25 @@ std::string checkState(bool gridsUnchanged)
 // but vertices and colours.
 std::string checkCalls(bool compileDue)
 {
-    const GlTally& calls = glTally();
-    if (calls.misuse != nullptr) {
-        return calls.misuse;
+    if (glMisuse() != nullptr) {
+        return glMisuse();
     }
-    if (calls.insidePrimitive) {
+    if (insidePrimitive()) {
         return "glBegin never ended";
     }
-    if (calls.compilingList) {
+    if (compilingList()) {
         return "glNewList never ended";
     }
-    if (calls.redisplayRequests != 0) {
+    if (callCount("glutPostRedisplay") != 0) {
         return "a redisplay was posted";
     }
-    const std::size_t passes = calls.clears;
-    const std::size_t compiles = calls.newLists;
-    if (calls.swaps != passes) {
-        return std::to_string(calls.swaps) + " buffer swaps in " + std::to_string(passes) + " display passes";
+    const std::size_t passes = callCount("glClear");
+    const std::size_t compiles = callCount("glNewList");
+    if (callCount("glutSwapBuffers") != passes) {
+        return std::to_string(callCount("glutSwapBuffers")) + " buffer swaps in " + std::to_string(passes)
+               + " display passes";
     }
-    if (compiles != calls.endLists || compiles != calls.deleteLists) {
+    if (compiles != callCount("glEndList") || compiles != callCount("glDeleteLists")) {
         return "glNewList, glEndList and glDeleteLists counts differ";
     }
     if (passes == 0) {
@@ -178,7 +179,7 @@ std::string checkCalls(bool compileDue)
     if (compiles != expected) {
         return "list 1 compiled " + std::to_string(compiles) + " times, expected " + std::to_string(expected);
     }
-    if (calls.callLists != passes - compiles) {
+    if (callCount("glCallList") != passes - compiles) {
         return "replays do not match the display passes";
     }
     if (viewer.meshDirty) {
@@ -197,6 +198,7 @@ std::string describe(int opcode, int a, int b)
 
 void startEventSequence()
 {
+    setGlStandInMode(GlStandInMode::Count);
     // Start-up is the same for every sequence: run it once and keep its
     // grids. Start-up changes no field but the grids and meshDirty, which its
     // first frame clears, so each sequence gets a fresh record with the
@@ -223,7 +225,7 @@ void startEventSequence()
     std::ranges::copy(started.flatCells, viewer.flatCells.values.get());
     viewer.meshDirty = false;
     checked = startChecked;
-    resetGlTally();
+    clearRecordedCalls();
 }
 
 std::string runEventSequence(const std::uint8_t* data, std::size_t size)
@@ -236,7 +238,7 @@ std::string runEventSequence(const std::uint8_t* data, std::size_t size)
         int b = 0;
         const bool dirtyBefore = viewer.meshDirty;
         const MeshSettings before = meshSettings();
-        resetGlTally();
+        clearRecordedCalls();
         if (opcode == 0) {
             a = nextByte(reader);
             const bool growsGrid = (a == '+' || a == '=') && viewer.gridSize >= FUZZ_GRID_LIMIT;
@@ -268,6 +270,6 @@ std::string runEventSequence(const std::uint8_t* data, std::size_t size)
             failure += " after event " + std::to_string(event) + ", " + describe(opcode, a, b);
         }
     }
-    resetGlTally();
+    clearRecordedCalls();
     return failure;
 }

@@ -28,7 +28,7 @@ configure_file(packaging/changelog.in changelog @ONLY)
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/${VELLACOR_APP_ID}.metainfo.xml
   DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 # The icons are scaled from a rendering of the terrain by
-# scripts/screenshots.sh; one PNG per size of the hicolor theme.
+# tools/screenshots.sh; one PNG per size of the hicolor theme.
 foreach(size 16 24 32 48 64 128 256)
   install(FILES share/icons/hicolor/${size}x${size}/apps/${VELLACOR_APP_ID}.png
     DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)

@@ -1,7 +1,7 @@
 # The Debian packages the scripts install through scripts/install-missing.sh,
 # each with the step that needs it. Every name is Debian's default package of
-# its tool, the same on Debian 12 and 13: the release picks the version. Sourced by run.sh, test.sh and
-# screenshots.sh. Named here is what the build includes, links or runs;
+# its tool, the same on Debian 12 and 13: the release picks the version.
+# Sourced by run.sh, test.sh and tools/screenshots.sh. Named here is what the build includes, links or runs;
 # what those packages depend on comes with them (libgl1 brings Mesa's
 # drivers, libgl1-mesa-dri, that the viewer draws with; g++ brings binutils,
 # whose nm and objdump two tests run).
@@ -32,10 +32,11 @@ test_packages=(
   appstream           # appstreamcli: checks the AppStream data, whose form follows its version
 )
 
-# Regenerating the README's pictures (scripts/screenshots.sh), on top of the
+# Regenerating the README's pictures (tools/screenshots.sh), on top of the
 # viewer's: the probe library is configured with the tests.
 screenshot_packages=(
-  libgtest-dev  # configuring with the tests, which the probe library is part of
+  libgtest-dev      # the test preset, which the probe library is part of
+  libbenchmark-dev  # the test preset builds the benchmarks too
   python3       # runs tests/e2e/take_screenshots.py
   xvfb          # the private X server the pictures are taken in
   xdotool       # finds the window, moves the pointer, presses keys

@@ -5,6 +5,6 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/packages.sh
 scripts/install-missing.sh "${viewer_packages[@]}"
-cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DVELLACOR_TESTS=OFF -DVELLACOR_BENCHMARKS=OFF
-cmake --build build/release --parallel --target vellacor
+cmake --preset release
+cmake --build --preset release --parallel
 exec build/release/vellacor

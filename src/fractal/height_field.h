@@ -2,13 +2,11 @@
 // convention of the viewer state into one 16-bit height per sample, and
 // rebuilds the flat-cell mask from them.
 //
-// Entry points: computeFractal (the only code that fills the grids),
-// resizeGrids (the only code that gives them storage), and the plain
-// per-sample loop that every faster path must match bit for bit.
+// Entry points: computeFractal (the only code that fills the grids) and the
+// plain per-sample loop that every faster path must match bit for bit.
 #pragma once
 
 #include <cstdint>
-#include <vector>
 
 struct ViewerState;
 
@@ -17,39 +15,20 @@ struct ViewerState;
 // maxIterations.
 int escapeCount(double cx, double cy, int maxIterations);
 
-// The lower-left corner of the sampled 3 x 3 window of the complex plane.
-inline constexpr double WINDOW_LEFT = -2.0;
-inline constexpr double WINDOW_BOTTOM = -1.5;
-
-// The gridSize sample coordinates along one axis from `origin`: running sums
-// of the step 3 / gridSize, each addition rounded as it is made (for sizes
-// other than 128 * 2^k they differ from origin + j * step). Every way of
-// computing the heights takes its coordinates from here.
-std::vector<double> sampleCoordinates(double origin, int gridSize);
-
 // Fills gridSize^2 heights, row-major, sample by sample with escapeCount, at
-// the sample coordinates of both axes from (WINDOW_LEFT, WINDOW_BOTTOM).
+// the sample coordinates of both axes from (WINDOW_LEFT, WINDOW_BOTTOM) of
+// sample_window.h.
 void computeHeightsPlain(std::uint16_t* heights, int gridSize, int maxIterations, bool heightInverted);
 
-// Sizes both grids for state.gridSize through resizeGrids, computes every
-// height with the state's cap and convention, rebuilds the flat-cell mask and
-// marks the mesh dirty. A key that changes the size has already sized the
-// grids, so only the first computation at start-up takes storage here; when
-// even those 48 KiB cannot be had the viewer cannot start, and it says so and
-// exits with status 1.
+// Sizes both grids for state.gridSize (resizeGrids, grid_change.h), computes
+// every height with the state's cap and convention, rebuilds the flat-cell
+// mask and marks the mesh dirty. A grid change has already sized the grids,
+// so only the first computation at start-up takes storage here; when even
+// that cannot be had the viewer cannot start, and it says so and exits with
+// status 1.
 void computeFractal(ViewerState& state);
 
 // computeFractal with the given way of filling the heights, so that the
 // plain loop can be measured in the very same steps as the vector kernel.
 using HeightsFiller = void (*)(std::uint16_t* heights, int gridSize, int maxIterations, bool heightInverted);
 void computeFractalWith(ViewerState& state, HeightsFiller fillHeights);
-
-// Gives both grids gridSize^2 entries. Grids of that size already keep their
-// storage and contents. Otherwise both get new storage, not zero-filled (the
-// computation overwrites every entry), and the old storage is released, so a
-// smaller grid gives its memory back. When the allocator refuses, the grids
-// are left exactly as they were and the result is false. Whether a larger
-// grid fits the memory the process can still get is decided before this is
-// called (gridMemoryVerdict); this refusal is only the last line of defence,
-// since with overcommit the allocator seldom refuses.
-bool resizeGrids(ViewerState& state, int gridSize);

@@ -7,10 +7,9 @@
 // the outside world.
 #pragma once
 
-#include <cstddef>
+#include "fractal/grid_storage.h"
+
 #include <cstdint>
-#include <memory>
-#include <span>
 
 // Shading modes: the colour formula of the terrain.
 inline constexpr int SHADE_LINEAR = 0;
@@ -18,18 +17,10 @@ inline constexpr int SHADE_SQRT = 1;
 inline constexpr int SHADE_SQRT_FROM_CAP = 2;
 inline constexpr int SHADING_MODE_COUNT = 3;
 
-// Grid resolution bounds. The grid only doubles and halves from 128. At 16384
-// the grids take 768 MiB; one more doubling would need 3 GiB for them alone.
-//
-// Short of that bound the limit is memory, and more than the grids': the GL
-// driver keeps the compiled terrain, which grows with the grid as well (with
-// Mesa 196 MiB at 8192, beside 192 MiB of grids; state/grid_memory.h). Under
-// Linux's default overcommit the allocator does not refuse a grid that will
-// not fit: its pages fail only when touched, and then the kernel kills the
-// process. So '+' takes a larger grid only when the grids, an estimate of the
-// terrain and a margin fit into what the process can still get (MemAvailable,
-// and its cgroup's limit); an allocation that fails all the same is refused
-// too, as the last line of defence.
+// Grid resolution bounds. The grid only doubles and halves from 128; the
+// grids take 3 bytes a sample, and one doubling past the largest would need
+// 3 GiB for them alone. Short of that bound the limit is memory, which the
+// grid change weighs (fractal/grid_change.h).
 inline constexpr int MIN_GRID_SIZE = 128;
 inline constexpr int MAX_GRID_SIZE = 16384;
 
@@ -38,27 +29,6 @@ inline constexpr int MAX_GRID_SIZE = 16384;
 inline constexpr int ITERATION_STEP = 25;
 inline constexpr int MIN_ITERATIONS = 25;
 inline constexpr int MAX_ITERATIONS = 65525;
-
-// The storage of one grid: `count` entries behind `values`, and nothing
-// else. The fractal code writes every entry of a grid before anything reads
-// it, so new storage is taken without being zero-filled first.
-template <typename Entry>
-struct GridStorage {
-    std::unique_ptr<Entry[]> values;
-    std::size_t count = 0;
-};
-
-template <typename Entry>
-std::span<Entry> gridValues(GridStorage<Entry>& grid)
-{
-    return {grid.values.get(), grid.count};
-}
-
-template <typename Entry>
-std::span<const Entry> gridValues(const GridStorage<Entry>& grid)
-{
-    return {grid.values.get(), grid.count};
-}
 
 struct ViewerState {
     int gridSize = 128;          // samples per side; always 128 * 2^k, at most MAX_GRID_SIZE
@@ -78,11 +48,5 @@ struct ViewerState {
     int lastMouseX = 250;        // pointer x of the last passive-motion event, window pixels
     int lastMouseY = 250;        // pointer y of the last passive-motion event, window pixels
 };
-
-// Number of entries of each grid for a side of `gridSize` samples.
-inline std::size_t gridEntryCount(int gridSize)
-{
-    return static_cast<std::size_t>(gridSize) * static_cast<std::size_t>(gridSize);
-}
 
 extern constinit ViewerState viewer;

@@ -8,9 +8,25 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <span>
 #include <vector>
+
+// The plain per-sample loop's heights of a whole grid.
+inline std::vector<std::uint16_t> plainHeights(int gridSize, int maxIterations, bool heightInverted)
+{
+    std::vector<std::uint16_t> heights(gridEntryCount(gridSize));
+    computeHeightsPlain(heights.data(), gridSize, maxIterations, heightInverted);
+    return heights;
+}
+
+// The height at a row and column of the state's grid.
+inline int heightAt(const ViewerState& state, int row, int column)
+{
+    return state.heights.values[static_cast<std::size_t>(row) * static_cast<std::size_t>(state.gridSize) +
+                                static_cast<std::size_t>(column)];
+}
 
 inline ViewerState computedGrid(int gridSize, int maxIterations, bool heightInverted = false)
 {

@@ -2,7 +2,7 @@
 // glBegin and glEnd, with their vertices and the colour current at each.
 #pragma once
 
-#include "gl_recorder.h"
+#include "gl_stand_in.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,0 +1,149 @@
+#!/usr/bin/env bash
+# Usage: scripts/test/other-release.sh [--remove]
+#
+# The test command on the other supported Debian release, in a chroot: on
+# Debian 12 (bookworm) a Debian 13 (trixie) system, on Debian 13 a Debian 12
+# one, made with Debian's own debootstrap (minimal variant) in
+# build/chroot/RELEASE and kept there between runs. It is made again only
+# when it is missing or stale: older than a week, or made from another
+# mirror or recipe than this script's.
+#
+# Inside, scripts/test.sh runs on a copy of this checkout (build/ and .git
+# left out) with the release's own compiler, libraries and packaging tools;
+# its build trees stay in the chroot, so a later run builds only what
+# changed. When the chroot holds the newer release, the package that the
+# host's test command built (build/test) is then installed there with apt,
+# checked with that release's lintian and run to its first frame, and
+# removed again.
+#
+# The chroot's /proc, /sys and /dev are bound in a mount namespace of this
+# script's own, so they vanish with it however it ends, and build/ can always
+# be removed safely. Needs root (through sudo when not root) and the Debian
+# mirror (VELLACOR_DEBIAN_MIRROR, default http://deb.debian.org/debian).
+# VELLACOR_SKIP_OTHER_RELEASE=1 leaves the step out; --remove deletes the
+# chroot.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+
+# Inside the chroot: the test command, then, when the chroot holds the newer
+# release, the host's package.
+inside() {
+  echo "other Debian release: the test command on Debian $(cat /etc/debian_version)"
+  scripts/test.sh
+  [ "$1" = yes ] || return 0
+  local deb
+  deb=$(ls /root/host-package/vellacor_*.deb)
+  echo "other Debian release: the host's package $(basename "$deb") on Debian $(cat /etc/debian_version)"
+  scripts/install-missing.sh lintian
+  lintian --fail-on error,warning --info --pedantic "$deb"
+  DEBIAN_FRONTEND=noninteractive apt-get install -y -q "$deb"
+  scripts/test/first-frame.sh /usr/bin/vellacor
+  DEBIAN_FRONTEND=noninteractive apt-get purge -y -q vellacor
+}
+if [ "${1:-}" = --inside ]; then
+  inside "$2"
+  exit 0
+fi
+
+if [ -n "${VELLACOR_SKIP_OTHER_RELEASE:-}" ]; then
+  echo "other Debian release: skipped (VELLACOR_SKIP_OTHER_RELEASE is set)"
+  exit 0
+fi
+
+# The releases the project supports, oldest first; each is tested in the
+# other's chroot.
+host_release=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
+case $host_release in
+  bookworm) release=trixie ;;
+  trixie) release=bookworm ;;
+  *)
+    echo "other Debian release: skipped on ${host_release:-an unknown release} (only Debian 12 and 13 test each other)"
+    exit 0
+    ;;
+esac
+newer=$([ "$release" = trixie ] && echo yes || echo no)
+
+mirror=${VELLACOR_DEBIAN_MIRROR:-http://deb.debian.org/debian}
+chroot_dir=$PWD/build/chroot/$release
+stamp=$chroot_dir/.vellacor-chroot
+max_age_days=7
+
+mounted_under() {  # DIR: whether anything is mounted at or below DIR
+  findmnt -rn -o TARGET | grep -q -e "^$1\$" -e "^$1/"
+}
+
+remove_chroot() {
+  if mounted_under "$chroot_dir"; then
+    echo "other Debian release: something is mounted under $chroot_dir; not removing it" >&2
+    exit 1
+  fi
+  rm -rf "$chroot_dir" "$chroot_dir.new"
+}
+
+# The recipe: what a chroot was made from. Another one, or none, is stale.
+recipe="release=$release mirror=$mirror variant=minbase"
+stale() {
+  [ -f "$stamp" ] || return 0
+  [ "$(head -n 1 "$stamp")" = "$recipe" ] || return 0
+  [ -n "$(find "$stamp" -mtime "+$((max_age_days - 1))")" ]
+}
+
+make_chroot() {
+  echo "other Debian release: making a Debian $release system in $chroot_dir (debootstrap from $mirror)"
+  scripts/install-missing.sh debootstrap rsync
+  remove_chroot
+  mkdir -p "$(dirname "$chroot_dir")"
+  debootstrap --variant=minbase "$release" "$chroot_dir.new" "$mirror" >"$chroot_dir.log" 2>&1 \
+    || { tail -n 20 "$chroot_dir.log" >&2; exit 1; }
+  echo "$recipe" >"$chroot_dir.new/.vellacor-chroot"
+  mv "$chroot_dir.new" "$chroot_dir"
+}
+
+# In the script's own mount namespace: binds what the chroot needs and runs
+# the test command inside it.
+in_namespace() {
+  for fs in proc sys dev; do
+    mount --rbind "/$fs" "$chroot_dir/$fs"
+  done
+  chroot "$chroot_dir" /usr/bin/env -i \
+    PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin HOME=/root LANG=C.UTF-8 \
+    TERM="${TERM:-dumb}" VELLACOR_SKIP_OTHER_RELEASE=1 VELLACOR_SKIP_ARM64="${VELLACOR_SKIP_ARM64:-}" \
+    /root/vellacor/scripts/test/other-release.sh --inside "$newer"
+}
+
+case ${1:-} in
+  --in-namespace)
+    in_namespace
+    exit 0
+    ;;
+  --remove)
+    remove_chroot
+    echo "other Debian release: removed $chroot_dir"
+    exit 0
+    ;;
+esac
+
+if [ "$(id -u)" -ne 0 ]; then
+  command -v sudo >/dev/null || {
+    echo "other Debian release: making and entering a chroot needs root; run as root, or skip it with VELLACOR_SKIP_OTHER_RELEASE=1" >&2
+    exit 1
+  }
+  exec sudo --preserve-env=VELLACOR_DEBIAN_MIRROR,VELLACOR_SKIP_ARM64,TERM "$0" "$@"
+fi
+
+started=$(date +%s)
+if stale; then
+  make_chroot
+else
+  echo "other Debian release: reusing the Debian $release system in $chroot_dir"
+fi
+scripts/install-missing.sh rsync
+rsync -a --delete --exclude=/build/ --exclude=/.git/ ./ "$chroot_dir/root/vellacor/"
+rm -rf "$chroot_dir/root/host-package"
+if [ "$newer" = yes ]; then
+  mkdir -p "$chroot_dir/root/host-package"
+  cp build/test/vellacor_*_"$(dpkg --print-architecture)".deb "$chroot_dir/root/host-package/"
+fi
+unshare --mount --propagation private "$0" --in-namespace
+echo "other Debian release: Debian $release passed in $(($(date +%s) - started)) s;" \
+  "the chroot takes $(du -sh "$chroot_dir" | cut -f1)"

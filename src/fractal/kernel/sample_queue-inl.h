@@ -1,0 +1,122 @@
+// The queue of pending samples: the rectangle being computed, a cursor
+// through it for the first pass in blocks, and the samples that pass leaves
+// in the square, waiting for a lane of the per-lane refill. Blocks push their
+// survivors at the tail; the refill takes samples from the head.
+//
+// The queue holds plain arrays, no vectors: the lane moves write and read it
+// a whole vector at a time, so it keeps room past its end.
+// Included once per target, like every -inl.h of the kernel.
+
+#if defined(VELLACOR_FRACTAL_KERNEL_SAMPLE_QUEUE_INL_H_) == defined(HWY_TARGET_TOGGLE)
+#ifdef VELLACOR_FRACTAL_KERNEL_SAMPLE_QUEUE_INL_H_
+#undef VELLACOR_FRACTAL_KERNEL_SAMPLE_QUEUE_INL_H_
+#else
+#define VELLACOR_FRACTAL_KERNEL_SAMPLE_QUEUE_INL_H_
+#endif
+
+#include "fractal/kernel/lane_moves-inl.h"
+#include "fractal/kernel/tunables.h"
+#include "fractal/kernel/vector_types-inl.h"
+
+#include <hwy/highway.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+HWY_BEFORE_NAMESPACE();
+namespace escape_kernel {
+namespace HWY_NAMESPACE {
+
+// Idle entries kept after the pending ones, and zeros after the real parts
+// of a row: enough for a load of one vector for each group of the refill
+// or of a block.
+inline constexpr std::size_t QUEUE_PADDING = (LANE_GROUPS > BLOCK_GROUPS ? LANE_GROUPS : BLOCK_GROUPS) * MAX_LANES;
+
+// The rectangle being computed, and the samples queued from it. Entries
+// [head, tail) are pending; QUEUE_PADDING idle entries follow them, so the
+// refill may always load a whole vector from head.
+struct SampleQueue {
+    const double* columnCx; // padded with QUEUE_PADDING zeros
+    const double* rowCy;
+    std::size_t columns, rows;
+    std::uint16_t* heights;
+    int maxIterations;
+    bool heightInverted;
+    int blockSteps; // steps a block takes before its survivors are queued
+    std::size_t nextRow = 0, nextColumn = 0; // where the next block starts
+    std::vector<double> cx, cy;
+    std::vector<std::int64_t> index;
+    std::size_t head = 0, tail = 0;
+};
+
+// An empty queue over the rectangle; paddedCx holds its real parts followed
+// by QUEUE_PADDING zeros.
+inline SampleQueue emptyQueue(std::uint16_t* heights, const std::vector<double>& paddedCx, std::size_t columns,
+                              const double* rowCy, std::size_t rows, int maxIterations, bool heightInverted,
+                              int blockSteps)
+{
+    SampleQueue q;
+    q.columnCx = paddedCx.data();
+    q.rowCy = rowCy;
+    q.columns = columns;
+    q.rows = rows;
+    q.heights = heights;
+    q.maxIterations = maxIterations;
+    q.heightInverted = heightInverted;
+    q.blockSteps = blockSteps;
+    q.cx.resize(QUEUE_CAPACITY + QUEUE_PADDING);
+    q.cy.resize(QUEUE_CAPACITY + QUEUE_PADDING);
+    q.index.resize(QUEUE_CAPACITY + QUEUE_PADDING);
+    return q;
+}
+
+// Moves the pending samples to the front of the queue.
+inline void compactQueue(SampleQueue& q)
+{
+    const std::size_t pending = q.tail - q.head;
+    std::copy(q.cx.begin() + q.head, q.cx.begin() + q.tail, q.cx.begin());
+    std::copy(q.cy.begin() + q.head, q.cy.begin() + q.tail, q.cy.begin());
+    std::copy(q.index.begin() + q.head, q.index.begin() + q.tail, q.index.begin());
+    q.head = 0;
+    q.tail = pending;
+}
+
+// Lays idle entries, the point 0 with index -1, after the pending ones.
+inline void padQueue(SampleQueue& q)
+{
+    std::fill_n(q.cx.begin() + q.tail, QUEUE_PADDING, 0.0);
+    std::fill_n(q.cy.begin() + q.tail, QUEUE_PADDING, 0.0);
+    std::fill_n(q.index.begin() + q.tail, QUEUE_PADDING, std::int64_t{-1});
+}
+
+// Queues the lanes of `survivors` at the tail: their points and their
+// indices in the grid, from `first` on in lane order.
+HWY_INLINE void queueSurvivors(D d, SampleQueue& q, const V& cx, const V& cy, std::int64_t first, const M& survivors)
+{
+    const DI di;
+    // Iota(di, first) would be built lane by lane on the stack on some
+    // targets; the lane numbers are a constant.
+    const VI index = hn::Add(hn::Iota(di, 0), hn::Set(di, first));
+    // Whole vectors are stored at the tail, which moves on only past the
+    // survivors; the entries after them are overwritten or never read.
+    hn::StoreU(packFront(d, cx, survivors), d, q.cx.data() + q.tail);
+    hn::StoreU(cy, d, q.cy.data() + q.tail);
+    hn::StoreU(packFront(d, index, survivors), di, q.index.data() + q.tail);
+    q.tail += hn::CountTrue(d, survivors);
+}
+
+// Takes up to `wanted` samples from the head; returns how many were pending.
+inline std::size_t takeFromHead(SampleQueue& q, std::size_t wanted)
+{
+    const std::size_t taken = std::min(wanted, q.tail - q.head);
+    q.head += taken;
+    return taken;
+}
+
+} // namespace HWY_NAMESPACE
+} // namespace escape_kernel
+HWY_AFTER_NAMESPACE();
+
+#endif // VELLACOR_FRACTAL_KERNEL_SAMPLE_QUEUE_INL_H_

@@ -1,0 +1,8 @@
+// The memory figures of the running process, read from /proc and /sys.
+#pragma once
+
+#include "platform/memory_figures.h"
+
+// MemAvailable and the remaining cgroup limit, read now. Files that are
+// missing or unreadable give no figure.
+MemoryFigures readSystemMemoryFigures();

@@ -1,0 +1,188 @@
+// The memory figures as they are read from small fixture texts of /proc and
+// of both cgroup versions, and the verdict they give on a larger grid.
+#include "fractal/grid_memory.h"
+#include "platform/memory_figures.h"
+#include "state/viewer_state.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+
+namespace {
+
+constexpr std::uint64_t MiB = 1u << 20;
+constexpr std::uint64_t GiB = 1u << 30;
+
+TEST(MemoryTexts, MemAvailable)
+{
+    EXPECT_EQ(parseMemAvailable("MemTotal:       24684364 kB\nMemFree:        23361308 kB\n"
+                                "MemAvailable:   24022496 kB\nBuffers:           0 kB\n"),
+              24022496ull * 1024);
+    EXPECT_EQ(parseMemAvailable("MemTotal:       24684364 kB\nMemFree:        23361308 kB\n"), std::nullopt)
+        << "kernels before 3.14 have no MemAvailable";
+    EXPECT_EQ(parseMemAvailable("MemAvailable:   lots kB\n"), std::nullopt);
+    EXPECT_EQ(parseMemAvailable(""), std::nullopt);
+}
+
+TEST(MemoryTexts, CgroupFiles)
+{
+    EXPECT_EQ(parseCgroupBytes("314572800\n"), 314572800u);
+    EXPECT_EQ(parseCgroupBytes("9223372036854771712\n"), 9223372036854771712u) << "v1 without a limit";
+    EXPECT_EQ(parseCgroupBytes("max\n"), std::nullopt) << "v2 without a limit";
+    EXPECT_EQ(parseCgroupBytes(""), std::nullopt);
+    EXPECT_EQ(parseCgroupBytes("12k\n"), std::nullopt);
+    EXPECT_EQ(parseCgroupBytes("99999999999999999999999\n"), std::nullopt);
+    const std::string stat = "cache 4096\nrss 1000\ninactive_file 815104\ntotal_inactive_file 915104\n";
+    EXPECT_EQ(parseStatEntry(stat, "inactive_file"), 815104u);
+    EXPECT_EQ(parseStatEntry(stat, "total_inactive_file"), 915104u);
+    EXPECT_EQ(parseStatEntry(stat, "active_file"), std::nullopt);
+}
+
+TEST(MemoryTexts, CgroupPathAndMount)
+{
+    const std::string hybrid = "9:name=systemd:/\n8:pids:/\n4:memory:/process_api/41d5\n3:cpu,cpuacct:/\n0::/\n";
+    EXPECT_EQ(cgroupPath(hybrid, false), "/process_api/41d5");
+    EXPECT_EQ(cgroupPath(hybrid, true), "/");
+    EXPECT_EQ(cgroupPath("0::/user.slice/user-1000.slice/session-2.scope\n", true),
+              "/user.slice/user-1000.slice/session-2.scope");
+    EXPECT_EQ(cgroupPath("0::/user.slice\n", false), std::nullopt);
+    EXPECT_EQ(cgroupPath("7:memory,hugetlb:/a:b\n", false), "/a:b") << "other controllers, a colon in the path";
+    EXPECT_EQ(cgroupPath("", true), std::nullopt);
+
+    const std::string mountinfo =
+        "25 30 0:23 / /sys rw,nosuid - sysfs sysfs rw\n"
+        "31 25 0:26 / /sys/fs/cgroup/unified rw,nosuid shared:10 - cgroup2 cgroup2 rw,nsdelegate\n"
+        "35 25 0:30 / /sys/fs/cgroup/cpu rw - cgroup cgroup rw,cpu\n"
+        "38 25 0:33 /docker/abc /sys/fs/cgroup/memory rw - cgroup cgroup rw,memory\n";
+    const std::optional<CgroupMount> v1 = cgroupMount(mountinfo, false);
+    ASSERT_TRUE(v1);
+    EXPECT_EQ(v1->root, "/docker/abc");
+    EXPECT_EQ(v1->mountPoint, "/sys/fs/cgroup/memory");
+    const std::optional<CgroupMount> v2 = cgroupMount(mountinfo, true);
+    ASSERT_TRUE(v2);
+    EXPECT_EQ(v2->mountPoint, "/sys/fs/cgroup/unified");
+    EXPECT_EQ(cgroupMount("35 25 0:30 / /sys/fs/cgroup/cpu rw - cgroup cgroup rw,cpu\n", false), std::nullopt);
+}
+
+// A /proc and /sys of fixture files; anything else cannot be read.
+using Files = std::map<std::string, std::string>;
+
+MemoryFigures figuresOf(const Files& files)
+{
+    return memoryFiguresFrom([&files](const std::string& path) -> std::optional<std::string> {
+        const auto found = files.find(path);
+        return found == files.end() ? std::nullopt : std::optional<std::string>(found->second);
+    });
+}
+
+const std::string MEMINFO = "MemTotal: 24684364 kB\nMemAvailable: 8388608 kB\n"; // 8 GiB
+const std::string HYBRID_MOUNTS =
+    "31 25 0:26 / /sys/fs/cgroup/unified rw - cgroup2 cgroup2 rw\n"
+    "38 25 0:33 / /sys/fs/cgroup/memory rw - cgroup cgroup rw,memory\n";
+const std::string V1_ROOT = "/sys/fs/cgroup/memory";
+const std::string V1_NO_LIMIT = "9223372036854771712\n";
+
+TEST(MemoryFigures, CgroupV1AlongThePathToTheRoot)
+{
+    Files files{
+        {"/proc/meminfo", MEMINFO},
+        {"/proc/self/cgroup", "4:memory:/session/viewer\n0::/\n"},
+        {"/proc/self/mountinfo", HYBRID_MOUNTS},
+        {V1_ROOT + "/memory.limit_in_bytes", V1_NO_LIMIT},
+        {V1_ROOT + "/memory.usage_in_bytes", "5000000000\n"},
+        {V1_ROOT + "/session/memory.limit_in_bytes", V1_NO_LIMIT},
+        {V1_ROOT + "/session/memory.usage_in_bytes", "400000000\n"},
+        {V1_ROOT + "/session/viewer/memory.limit_in_bytes", std::to_string(300 * MiB) + "\n"},
+        {V1_ROOT + "/session/viewer/memory.usage_in_bytes", std::to_string(120 * MiB) + "\n"},
+        {V1_ROOT + "/session/viewer/memory.stat", "inactive_file 1\ntotal_inactive_file " +
+                                                      std::to_string(20 * MiB) + "\n"},
+    };
+    MemoryFigures figures = figuresOf(files);
+    EXPECT_EQ(figures.systemAvailable, 8 * GiB);
+    EXPECT_EQ(figures.cgroupRemaining, 200 * MiB) << "300 MiB less 120 used, of which 20 reclaimable";
+    EXPECT_FALSE(gridMemoryVerdict(4096, figures).fits);
+    EXPECT_TRUE(gridMemoryVerdict(2048, figures).fits);
+
+    // A tighter limit on an ancestor binds the viewer's cgroup as well.
+    files[V1_ROOT + "/session/memory.limit_in_bytes"] = std::to_string(400000000 + 50 * MiB) + "\n";
+    EXPECT_EQ(figuresOf(files).cgroupRemaining, 50 * MiB);
+
+    // Over its limit (usage may pass it briefly): nothing remains.
+    files[V1_ROOT + "/session/viewer/memory.usage_in_bytes"] = std::to_string(301 * MiB) + "\n";
+    files.erase(V1_ROOT + "/session/viewer/memory.stat");
+    EXPECT_EQ(figuresOf(files).cgroupRemaining, 0u);
+}
+
+TEST(MemoryFigures, CgroupV2WithMaxAtTheLeafAndALimitAbove)
+{
+    const std::string slice = "/sys/fs/cgroup/user.slice";
+    Files files{
+        {"/proc/meminfo", MEMINFO},
+        {"/proc/self/cgroup", "0::/user.slice/session-2.scope\n"},
+        {"/proc/self/mountinfo", "30 25 0:26 / /sys/fs/cgroup rw - cgroup2 cgroup2 rw,nsdelegate\n"},
+        {slice + "/memory.max", std::to_string(GiB) + "\n"},
+        {slice + "/memory.current", std::to_string(700 * MiB) + "\n"},
+        {slice + "/memory.stat", "anon 1\ninactive_file " + std::to_string(100 * MiB) + "\n"},
+        {slice + "/session-2.scope/memory.max", "max\n"},
+        {slice + "/session-2.scope/memory.current", std::to_string(300 * MiB) + "\n"},
+    };
+    const MemoryFigures figures = figuresOf(files);
+    EXPECT_EQ(figures.systemAvailable, 8 * GiB);
+    EXPECT_EQ(figures.cgroupRemaining, 424 * MiB);
+    EXPECT_EQ(availableMemory(figures), 424 * MiB);
+}
+
+TEST(MemoryFigures, NoLimitAndUnreadableFiles)
+{
+    struct Case {
+        const char* name;
+        Files files;
+        std::optional<std::uint64_t> systemAvailable, cgroupRemaining;
+    };
+    const Case cases[] = {
+        {"v1 without a limit anywhere: only MemAvailable counts",
+         {{"/proc/meminfo", MEMINFO},
+          {"/proc/self/cgroup", "4:memory:/a\n"},
+          {"/proc/self/mountinfo", HYBRID_MOUNTS},
+          {V1_ROOT + "/a/memory.limit_in_bytes", V1_NO_LIMIT},
+          {V1_ROOT + "/a/memory.usage_in_bytes", "1000\n"}},
+         8 * GiB,
+         9223372036854771712u - 1000},
+        {"the unified hierarchy without the memory controller",
+         {{"/proc/meminfo", MEMINFO}, {"/proc/self/cgroup", "0::/a\n"}, {"/proc/self/mountinfo", HYBRID_MOUNTS}},
+         8 * GiB,
+         std::nullopt},
+        {"a limit whose usage cannot be read",
+         {{"/proc/self/cgroup", "4:memory:/a\n"},
+          {"/proc/self/mountinfo", HYBRID_MOUNTS},
+          {V1_ROOT + "/a/memory.limit_in_bytes", "1000\n"}},
+         std::nullopt,
+         std::nullopt},
+        {"a cgroup the mount does not show",
+         {{"/proc/self/cgroup", "4:memory:/elsewhere\n"},
+          {"/proc/self/mountinfo", "38 25 0:33 /docker/abc /sys/fs/cgroup/memory rw - cgroup cgroup rw,memory\n"},
+          {V1_ROOT + "/memory.limit_in_bytes", "1000\n"},
+          {V1_ROOT + "/memory.usage_in_bytes", "10\n"}},
+         std::nullopt,
+         std::nullopt},
+        {"a container whose mount shows its own cgroup as the root",
+         {{"/proc/self/cgroup", "4:memory:/docker/abc\n"},
+          {"/proc/self/mountinfo", "38 25 0:33 /docker/abc /sys/fs/cgroup/memory rw - cgroup cgroup rw,memory\n"},
+          {V1_ROOT + "/memory.limit_in_bytes", "1000\n"},
+          {V1_ROOT + "/memory.usage_in_bytes", "10\n"}},
+         std::nullopt,
+         990},
+        {"nothing readable at all", {}, std::nullopt, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        const MemoryFigures figures = figuresOf(c.files);
+        EXPECT_EQ(figures.systemAvailable, c.systemAvailable) << c.name;
+        EXPECT_EQ(figures.cgroupRemaining, c.cgroupRemaining) << c.name;
+    }
+    EXPECT_TRUE(gridMemoryVerdict(MAX_GRID_SIZE, figuresOf({})).fits) << "no figure: the allocator decides";
+}
+
+} // namespace
