@@ -51,7 +51,7 @@ TEST_F(GridChange, PlusThatDoesNotFitIsRefusedWithOneLine)
     const std::vector<std::uint16_t> heights = copyOf(viewer.heights);
     const std::vector<std::uint8_t> mask = copyOf(viewer.flatCells);
     const std::uint16_t* storage = viewer.heights.values.get();
-    MemoryFigures figures{std::uint64_t{8} << 30, gridMemoryNeed(2048) - 1};
+    MemoryFigures figures{std::uint64_t{8} << 30, gridMemoryNeed(2048) - 1, std::nullopt};
     setStandInMemoryFigures(figures);
     for (unsigned char key : {'+', '='}) {
         ::testing::internal::CaptureStderr();
@@ -84,7 +84,7 @@ TEST_F(GridChange, OnlyALargerGridIsWeighed)
 {
     // No memory at all: what needs no larger grid still goes ahead.
     startAt(256, 25);
-    setStandInMemoryFigures({0, 0});
+    setStandInMemoryFigures({0, 0, std::nullopt});
     ::testing::internal::CaptureStderr();
     keyboard('1', 0, 0);
     keyboard('-', 0, 0);

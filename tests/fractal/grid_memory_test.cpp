@@ -24,14 +24,14 @@ TEST(GridMemory, VerdictTable)
         std::optional<std::uint64_t> available;
     };
     const Case cases[] = {
-        {"plenty of memory, no cgroup limit", 2048, {8 * GiB, std::nullopt}, true, 8 * GiB},
-        {"a small cgroup refuses", 2048, {8 * GiB, 100 * MiB}, false, 100 * MiB},
-        {"a busy system refuses below its cgroup", 2048, {50 * MiB, GiB}, false, 50 * MiB},
-        {"exactly the need fits", 2048, {need2048, std::nullopt}, true, need2048},
-        {"one byte short", 2048, {std::nullopt, need2048 - 1}, false, need2048 - 1},
-        {"nothing known: no limit to keep to", MAX_GRID_SIZE, {std::nullopt, std::nullopt}, true, std::nullopt},
-        {"the largest grid on this kind of machine", MAX_GRID_SIZE, {23 * GiB, std::nullopt}, true, 23 * GiB},
-        {"the largest grid in a few hundred MiB", MAX_GRID_SIZE, {23 * GiB, 300 * MiB}, false, 300 * MiB},
+        {"plenty of memory, no cgroup limit", 2048, {8 * GiB, std::nullopt, std::nullopt}, true, 8 * GiB},
+        {"a small cgroup refuses", 2048, {8 * GiB, 100 * MiB, std::nullopt}, false, 100 * MiB},
+        {"a busy system refuses below its cgroup", 2048, {50 * MiB, GiB, std::nullopt}, false, 50 * MiB},
+        {"exactly the need fits", 2048, {need2048, std::nullopt, std::nullopt}, true, need2048},
+        {"one byte short", 2048, {std::nullopt, need2048 - 1, std::nullopt}, false, need2048 - 1},
+        {"nothing known: no limit to keep to", MAX_GRID_SIZE, {std::nullopt, std::nullopt, std::nullopt}, true, std::nullopt},
+        {"the largest grid on this kind of machine", MAX_GRID_SIZE, {23 * GiB, std::nullopt, std::nullopt}, true, 23 * GiB},
+        {"the largest grid in a few hundred MiB", MAX_GRID_SIZE, {23 * GiB, 300 * MiB, std::nullopt}, false, 300 * MiB},
     };
     for (const Case& c : cases) {
         const GridMemoryVerdict verdict = gridMemoryVerdict(c.gridSize, c.figures);
