@@ -114,6 +114,12 @@ MemoryFigures figuresOf(const Files& files, std::optional<std::uint64_t> address
         addressSpaceLimit);
 }
 
+// Whether the grids of a size, alone, fit what the figures leave.
+bool gridsFit(int gridSize, const MemoryFigures& figures)
+{
+    return memoryVerdict({gridBytes(gridSize), 0}, figures).fits;
+}
+
 const std::string MEMINFO = "MemTotal: 24684364 kB\nMemAvailable: 8388608 kB\n"; // 8 GiB
 const std::string HYBRID_MOUNTS =
     "31 25 0:26 / /sys/fs/cgroup/unified rw - cgroup2 cgroup2 rw\n"
@@ -139,8 +145,8 @@ TEST(MemoryFigures, CgroupV1AlongThePathToTheRoot)
     MemoryFigures figures = figuresOf(files);
     EXPECT_EQ(figures.systemAvailable, 8 * GiB);
     EXPECT_EQ(figures.cgroupRemaining, 200 * MiB) << "300 MiB less 120 used, of which 20 reclaimable";
-    EXPECT_FALSE(gridMemoryVerdict(4096, figures).fits);
-    EXPECT_TRUE(gridMemoryVerdict(2048, figures).fits);
+    EXPECT_FALSE(gridsFit(8192, figures));
+    EXPECT_TRUE(gridsFit(4096, figures));
 
     // A tighter limit on an ancestor binds the viewer's cgroup as well.
     files[V1_ROOT + "/session/memory.limit_in_bytes"] = std::to_string(400000000 + 50 * MiB) + "\n";
@@ -218,7 +224,7 @@ TEST(MemoryFigures, NoLimitAndUnreadableFiles)
         EXPECT_EQ(figures.systemAvailable, c.systemAvailable) << c.name;
         EXPECT_EQ(figures.cgroupRemaining, c.cgroupRemaining) << c.name;
     }
-    EXPECT_TRUE(gridMemoryVerdict(MAX_GRID_SIZE, figuresOf({})).fits) << "no figure: the allocator decides";
+    EXPECT_TRUE(gridsFit(MAX_GRID_SIZE, figuresOf({}))) << "no figure: the allocator decides";
 }
 
 // Each way a limit can be placed where a reader that looked only at the
@@ -285,7 +291,7 @@ TEST(MemoryFigures, EveryLimitThatAppliesIsFound)
     for (const Case& c : cases) {
         const MemoryFigures figures = figuresOf(c.files);
         EXPECT_EQ(figures.cgroupRemaining, c.cgroupRemaining) << c.name;
-        EXPECT_FALSE(gridMemoryVerdict(MAX_GRID_SIZE, figures).fits) << c.name;
+        EXPECT_FALSE(gridsFit(MAX_GRID_SIZE, figures)) << c.name;
     }
 }
 
