@@ -11,8 +11,9 @@
 // the whole grid (counted from the heights), and reports that as its time.
 #include "bench_ratio.h"
 
-#include "fractal/escape_kernel.h"
 #include "fractal/height_field.h"
+#include "fractal/kernel/escape_kernel.h"
+#include "fractal/sample_window.h"
 #include "state/viewer_state.h"
 
 #include <benchmark/benchmark.h>

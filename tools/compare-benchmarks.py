@@ -7,8 +7,8 @@ benchmark both have, the median CPU time of each and their ratio.
 Each command is a shell command that runs a vellacor_bench (a build of
 another commit, or of another release in a chroot); the runs alternate,
 A B A B ..., so that a busy spell of the machine falls on both alike, and
-each benchmark's median over the runs is compared. A ratio B / A above 1
-means B is slower.
+each benchmark's median over the runs is compared: CPU time, or the
+estimate of a manually timed line. A ratio B / A above 1 means B is slower.
 """
 import argparse
 import json
@@ -28,7 +28,9 @@ def run_once(command, benchmark_filter):
     times = {}
     for bench in report['benchmarks']:
         scale = {'ns': 1e-6, 'us': 1e-3, 'ms': 1.0, 's': 1e3}[bench['time_unit']]
-        times[bench['name']] = (bench['cpu_time'] * scale, bench.get('label', ''))
+        # A manually timed line reports its estimate as its real time.
+        seconds = bench['real_time'] if bench['name'].endswith('manual_time') else bench['cpu_time']
+        times[bench['name']] = (seconds * scale, bench.get('label', ''))
     return times, context
 
 

@@ -1,9 +1,11 @@
 // Escape-time height field over the 3 x 3 window from (-2, -1.5).
 #include "fractal/height_field.h"
 
-#include "fractal/escape_kernel.h"
 #include "fractal/flat_cells.h"
 #include "fractal/grid_change.h"
+#include "fractal/height_rule.h"
+#include "fractal/kernel/escape_kernel.h"
+#include "fractal/sample_window.h"
 #include "state/viewer_state.h"
 
 #include <cstddef>
@@ -32,18 +34,6 @@ int escapeCount(double cx, double cy, int maxIterations)
     return k;
 }
 
-std::vector<double> sampleCoordinates(double origin, int gridSize)
-{
-    const double step = 3.0 / gridSize;
-    std::vector<double> coordinates(gridSize > 0 ? static_cast<std::size_t>(gridSize) : 0);
-    double sum = origin;
-    for (double& coordinate : coordinates) {
-        coordinate = sum;
-        sum += step;
-    }
-    return coordinates;
-}
-
 void computeHeightsPlain(std::uint16_t* heights, int gridSize, int maxIterations, bool heightInverted)
 {
     const std::vector<double> columnCx = sampleCoordinates(WINDOW_LEFT, gridSize);
@@ -51,8 +41,7 @@ void computeHeightsPlain(std::uint16_t* heights, int gridSize, int maxIterations
     std::uint16_t* height = heights;
     for (double cy : rowCy) {
         for (double cx : columnCx) {
-            const int k = escapeCount(cx, cy, maxIterations);
-            *height++ = static_cast<std::uint16_t>(heightInverted ? k : maxIterations - k);
+            *height++ = heightOfCount(escapeCount(cx, cy, maxIterations), maxIterations, heightInverted);
         }
     }
 }

@@ -78,10 +78,17 @@ void checkUse(Entry entry)
     }
 }
 
+// Whether calls are seen at all: in Nothing mode an entry point returns
+// before it even gathers its arguments.
+inline bool watching()
+{
+    return mode != GlStandInMode::Nothing;
+}
+
 void record(Entry entry, std::initializer_list<double> args = {}, const void* callback = nullptr,
             std::string text = {})
 {
-    if (mode == GlStandInMode::Nothing) {
+    if (!watching()) {
         return;
     }
     ++counts[entry];
@@ -142,28 +149,28 @@ void clearRecordedCalls()
 }
 
 // GL
-void glBegin(GLenum m) { record(BEGIN, {double(m)}); }
-void glEnd() { record(END); }
-void glColor3f(GLfloat r, GLfloat g, GLfloat b) { record(COLOR3F, {r, g, b}); }
-void glVertex3f(GLfloat x, GLfloat y, GLfloat z) { record(VERTEX3F, {x, y, z}); }
-void glClear(GLbitfield mask) { record(CLEAR, {double(mask)}); }
-void glLoadIdentity() { record(LOAD_IDENTITY); }
-void glRotatef(GLfloat angle, GLfloat x, GLfloat y, GLfloat z) { record(ROTATEF, {angle, x, y, z}); }
-void glTranslatef(GLfloat x, GLfloat y, GLfloat z) { record(TRANSLATEF, {x, y, z}); }
-void glScalef(GLfloat x, GLfloat y, GLfloat z) { record(SCALEF, {x, y, z}); }
-void glDeleteLists(GLuint list, GLsizei range) { record(DELETE_LISTS, {double(list), double(range)}); }
-void glNewList(GLuint list, GLenum m) { record(NEW_LIST, {double(list), double(m)}); }
-void glEndList() { record(END_LIST); }
-void glCallList(GLuint list) { record(CALL_LIST, {double(list)}); }
-void glViewport(GLint x, GLint y, GLsizei w, GLsizei h) { record(VIEWPORT, {double(x), double(y), double(w), double(h)}); }
-void glMatrixMode(GLenum m) { record(MATRIX_MODE, {double(m)}); }
-void glPolygonMode(GLenum face, GLenum m) { record(POLYGON_MODE, {double(face), double(m)}); }
-void glClearColor(GLclampf r, GLclampf g, GLclampf b, GLclampf a) { record(CLEAR_COLOR, {r, g, b, a}); }
-void glEnable(GLenum cap) { record(ENABLE, {double(cap)}); }
-void glDepthFunc(GLenum func) { record(DEPTH_FUNC, {double(func)}); }
-void glShadeModel(GLenum m) { record(SHADE_MODEL, {double(m)}); }
-void glCullFace(GLenum m) { record(CULL_FACE, {double(m)}); }
-void glHint(GLenum target, GLenum m) { record(HINT, {double(target), double(m)}); }
+void glBegin(GLenum m) { if (watching()) { record(BEGIN, {double(m)}); } }
+void glEnd() { if (watching()) { record(END); } }
+void glColor3f(GLfloat r, GLfloat g, GLfloat b) { if (watching()) { record(COLOR3F, {r, g, b}); } }
+void glVertex3f(GLfloat x, GLfloat y, GLfloat z) { if (watching()) { record(VERTEX3F, {x, y, z}); } }
+void glClear(GLbitfield mask) { if (watching()) { record(CLEAR, {double(mask)}); } }
+void glLoadIdentity() { if (watching()) { record(LOAD_IDENTITY); } }
+void glRotatef(GLfloat angle, GLfloat x, GLfloat y, GLfloat z) { if (watching()) { record(ROTATEF, {angle, x, y, z}); } }
+void glTranslatef(GLfloat x, GLfloat y, GLfloat z) { if (watching()) { record(TRANSLATEF, {x, y, z}); } }
+void glScalef(GLfloat x, GLfloat y, GLfloat z) { if (watching()) { record(SCALEF, {x, y, z}); } }
+void glDeleteLists(GLuint list, GLsizei range) { if (watching()) { record(DELETE_LISTS, {double(list), double(range)}); } }
+void glNewList(GLuint list, GLenum m) { if (watching()) { record(NEW_LIST, {double(list), double(m)}); } }
+void glEndList() { if (watching()) { record(END_LIST); } }
+void glCallList(GLuint list) { if (watching()) { record(CALL_LIST, {double(list)}); } }
+void glViewport(GLint x, GLint y, GLsizei w, GLsizei h) { if (watching()) { record(VIEWPORT, {double(x), double(y), double(w), double(h)}); } }
+void glMatrixMode(GLenum m) { if (watching()) { record(MATRIX_MODE, {double(m)}); } }
+void glPolygonMode(GLenum face, GLenum m) { if (watching()) { record(POLYGON_MODE, {double(face), double(m)}); } }
+void glClearColor(GLclampf r, GLclampf g, GLclampf b, GLclampf a) { if (watching()) { record(CLEAR_COLOR, {r, g, b, a}); } }
+void glEnable(GLenum cap) { if (watching()) { record(ENABLE, {double(cap)}); } }
+void glDepthFunc(GLenum func) { if (watching()) { record(DEPTH_FUNC, {double(func)}); } }
+void glShadeModel(GLenum m) { if (watching()) { record(SHADE_MODEL, {double(m)}); } }
+void glCullFace(GLenum m) { if (watching()) { record(CULL_FACE, {double(m)}); } }
+void glHint(GLenum target, GLenum m) { if (watching()) { record(HINT, {double(target), double(m)}); } }
 
 // GLU
 void gluPerspective(GLdouble fovy, GLdouble aspect, GLdouble zNear, GLdouble zFar)
@@ -181,22 +188,22 @@ void glutInit(int* argc, char** argv)
     }
     record(GLUT_INIT, {double(*argc)}, nullptr, joined);
 }
-void glutInitDisplayMode(unsigned int m) { record(INIT_DISPLAY_MODE, {double(m)}); }
-void glutInitWindowPosition(int x, int y) { record(INIT_WINDOW_POSITION, {double(x), double(y)}); }
-void glutInitWindowSize(int w, int h) { record(INIT_WINDOW_SIZE, {double(w), double(h)}); }
+void glutInitDisplayMode(unsigned int m) { if (watching()) { record(INIT_DISPLAY_MODE, {double(m)}); } }
+void glutInitWindowPosition(int x, int y) { if (watching()) { record(INIT_WINDOW_POSITION, {double(x), double(y)}); } }
+void glutInitWindowSize(int w, int h) { if (watching()) { record(INIT_WINDOW_SIZE, {double(w), double(h)}); } }
 int glutCreateWindow(const char* title)
 {
     record(CREATE_WINDOW, {}, nullptr, title);
     return 1;
 }
-void glutReshapeFunc(void (*f)(int, int)) { record(RESHAPE_FUNC, {}, address(f)); }
-void glutDisplayFunc(void (*f)()) { record(DISPLAY_FUNC, {}, address(f)); }
-void glutSpecialFunc(void (*f)(int, int, int)) { record(SPECIAL_FUNC, {}, address(f)); }
-void glutKeyboardFunc(void (*f)(unsigned char, int, int)) { record(KEYBOARD_FUNC, {}, address(f)); }
-void glutMouseFunc(void (*f)(int, int, int, int)) { record(MOUSE_FUNC, {}, address(f)); }
-void glutPassiveMotionFunc(void (*f)(int, int)) { record(PASSIVE_MOTION_FUNC, {}, address(f)); }
-void glutMainLoop() { record(MAIN_LOOP); }
-void glutSwapBuffers() { record(SWAP_BUFFERS); }
+void glutReshapeFunc(void (*f)(int, int)) { if (watching()) { record(RESHAPE_FUNC, {}, address(f)); } }
+void glutDisplayFunc(void (*f)()) { if (watching()) { record(DISPLAY_FUNC, {}, address(f)); } }
+void glutSpecialFunc(void (*f)(int, int, int)) { if (watching()) { record(SPECIAL_FUNC, {}, address(f)); } }
+void glutKeyboardFunc(void (*f)(unsigned char, int, int)) { if (watching()) { record(KEYBOARD_FUNC, {}, address(f)); } }
+void glutMouseFunc(void (*f)(int, int, int, int)) { if (watching()) { record(MOUSE_FUNC, {}, address(f)); } }
+void glutPassiveMotionFunc(void (*f)(int, int)) { if (watching()) { record(PASSIVE_MOTION_FUNC, {}, address(f)); } }
+void glutMainLoop() { if (watching()) { record(MAIN_LOOP); } }
+void glutSwapBuffers() { if (watching()) { record(SWAP_BUFFERS); } }
 // The viewer never asks for a redisplay; defined so that a call to it links
 // and shows in the counts instead of going unseen.
-void glutPostRedisplay() { record(POST_REDISPLAY); }
+void glutPostRedisplay() { if (watching()) { record(POST_REDISPLAY); } }

@@ -9,9 +9,10 @@
 // tables are smaller, but every target still meets every kind of region, both
 // conventions, the highest cap and a size that is not 128 * 2^k.
 #include "computed_grid.h"
-#include "fractal/escape_kernel.h"
-#include "fractal/escape_kernel_shortcut.h"
 #include "fractal/height_field.h"
+#include "fractal/kernel/escape_kernel.h"
+#include "fractal/kernel/shortcut.h"
+#include "multiplier_curves.h"
 #include "state/viewer_state.h"
 
 #include <gtest/gtest.h>
@@ -104,13 +105,6 @@ protected:
     return ::testing::AssertionSuccess();
 }
 
-std::vector<std::uint16_t> plainGrid(int gridSize, int maxIterations, bool heightInverted)
-{
-    std::vector<std::uint16_t> heights(gridEntryCount(gridSize));
-    computeHeightsPlain(heights.data(), gridSize, maxIterations, heightInverted);
-    return heights;
-}
-
 // A rectangle of sample points and the plain loop's heights of it (escape
 // counts: the inverted convention).
 struct Patch {
@@ -182,7 +176,7 @@ void expectGridsAgree(int gridSize, int maxIterations)
     for (bool heightInverted : {false, true}) {
         SCOPED_TRACE("grid " + std::to_string(gridSize) + ", cap " + std::to_string(maxIterations) +
                      (heightInverted ? ", inverted" : ""));
-        const std::vector<std::uint16_t> plain = plainGrid(gridSize, maxIterations, heightInverted);
+        const std::vector<std::uint16_t> plain = plainHeights(gridSize, maxIterations, heightInverted);
         onEveryTargetAndStepping(maxIterations, [&](EscapeStepping stepping) {
             std::vector<std::uint16_t> fast(plain.size(), 0xFFFF);
             computeHeightsFastWith(fast.data(), gridSize, maxIterations, heightInverted, stepping);
@@ -219,7 +213,7 @@ TEST_F(FastHeightField, ComputeFractalStoresThePlainGrid)
     state.gridSize = 256;
     state.maxIterations = 75;
     computeFractal(state);
-    EXPECT_TRUE(sameHeights(plainGrid(256, 75, false), copyOf(state.heights), 256));
+    EXPECT_TRUE(sameHeights(plainHeights(256, 75, false), copyOf(state.heights), 256));
     EXPECT_EQ(state.flatCells.count, gridEntryCount(256));
 }
 
@@ -326,34 +320,6 @@ TEST_F(FastHeightField, TinyRectanglesAndExtremeCaps)
     // Caps of 1 and 2 over a whole grid, in both conventions.
     for (int maxIterations : {1, 2}) {
         expectGridsAgree(128, maxIterations);
-    }
-}
-
-// Points on the curves where the cardioid's fixed point and the bulb's
-// 2-cycle have a multiplier of the given magnitude, one point per entry.
-std::vector<std::complex<double>> multiplierCurves(double magnitude, int points)
-{
-    std::vector<std::complex<double>> curve;
-    for (int t = 0; t < points; ++t) {
-        const double angle = 2.0 * std::numbers::pi * (t + 0.5) / points;
-        const std::complex<double> lambda = std::polar(magnitude, angle);
-        curve.push_back(lambda / 2.0 - lambda * lambda / 4.0);
-        curve.push_back(-1.0 + lambda / 4.0);
-    }
-    return curve;
-}
-
-// The shortcut's test without square roots against the multiplier it stands
-// for: settled on every curve inside the bound (the small one lies in the
-// disc the test decides first), on none outside it, on both regions.
-TEST(Shortcut, SettlesInsideTheMultiplierBoundOnly)
-{
-    for (double magnitude : {0.25, 0.9, 0.998, 0.9988, 0.9992, 1.0}) {
-        SCOPED_TRACE("multiplier magnitude " + std::to_string(magnitude));
-        const bool inside = magnitude < SHORTCUT_MULTIPLIER_BOUND;
-        for (std::complex<double> c : multiplierCurves(magnitude, 1024)) {
-            EXPECT_EQ(settledByShortcut(c.real(), c.imag()), inside) << c.real() << " + " << c.imag() << "i";
-        }
     }
 }
 

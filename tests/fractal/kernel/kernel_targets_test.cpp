@@ -6,7 +6,7 @@
 // tests passing on fewer instruction sets than the run is there to check.
 // The expectation is worked out from the installed Highway's targets, so it
 // holds for every Highway version.
-#include "fractal/escape_kernel.h"
+#include "fractal/kernel/escape_kernel.h"
 
 #include <gtest/gtest.h>
 #include <hwy/targets.h>

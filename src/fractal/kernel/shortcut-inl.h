@@ -1,16 +1,17 @@
-// Vector form of the cardioid and bulb shortcut (escape_kernel_shortcut.h),
-// operation for operation its scalar twin in escape_kernel_shortcut.cpp.
+// The cardioid and bulb shortcut in vector form, operation for operation its
+// scalar twin in shortcut.h, which also explains the test. The first pass in
+// blocks asks it before any step, once a block lies near the regions.
 // Included once per target, like every -inl.h of the kernel.
 
-#if defined(VELLACOR_FRACTAL_ESCAPE_KERNEL_SHORTCUT_INL_H_) == defined(HWY_TARGET_TOGGLE)
-#ifdef VELLACOR_FRACTAL_ESCAPE_KERNEL_SHORTCUT_INL_H_
-#undef VELLACOR_FRACTAL_ESCAPE_KERNEL_SHORTCUT_INL_H_
+#if defined(VELLACOR_FRACTAL_KERNEL_SHORTCUT_INL_H_) == defined(HWY_TARGET_TOGGLE)
+#ifdef VELLACOR_FRACTAL_KERNEL_SHORTCUT_INL_H_
+#undef VELLACOR_FRACTAL_KERNEL_SHORTCUT_INL_H_
 #else
-#define VELLACOR_FRACTAL_ESCAPE_KERNEL_SHORTCUT_INL_H_
+#define VELLACOR_FRACTAL_KERNEL_SHORTCUT_INL_H_
 #endif
 
-#include "fractal/escape_kernel_lanes-inl.h"
-#include "fractal/escape_kernel_shortcut.h"
+#include "fractal/kernel/shortcut.h"
+#include "fractal/kernel/vector_types-inl.h"
 
 #include <hwy/highway.h>
 
@@ -49,4 +50,4 @@ HWY_INLINE M settledByShortcut(D d, V cx, V cy)
 } // namespace escape_kernel
 HWY_AFTER_NAMESPACE();
 
-#endif // VELLACOR_FRACTAL_ESCAPE_KERNEL_SHORTCUT_INL_H_
+#endif // VELLACOR_FRACTAL_KERNEL_SHORTCUT_INL_H_

@@ -1,21 +1,22 @@
-// The escape-time kernel's sample queue and result log. The queue holds the
-// samples waiting for a lane of the per-lane refill: those the first pass in
-// blocks (escape_kernel_blocks-inl.h) leaves in the square. The log collects
-// the heights of the lanes the refill finishes, stored to the grid in
-// batches.
+// The queue of pending samples: the rectangle being computed, a cursor
+// through it for the first pass in blocks, and the samples that pass leaves
+// in the square, waiting for a lane of the per-lane refill. Blocks push their
+// survivors at the tail; the refill takes samples from the head.
 //
-// Both hold plain arrays, no vectors: the lane moves write and read them a
-// whole vector at a time, so each keeps room past its end.
+// The queue holds plain arrays, no vectors: the lane moves write and read it
+// a whole vector at a time, so it keeps room past its end.
 // Included once per target, like every -inl.h of the kernel.
 
-#if defined(VELLACOR_FRACTAL_ESCAPE_KERNEL_QUEUE_INL_H_) == defined(HWY_TARGET_TOGGLE)
-#ifdef VELLACOR_FRACTAL_ESCAPE_KERNEL_QUEUE_INL_H_
-#undef VELLACOR_FRACTAL_ESCAPE_KERNEL_QUEUE_INL_H_
+#if defined(VELLACOR_FRACTAL_KERNEL_SAMPLE_QUEUE_INL_H_) == defined(HWY_TARGET_TOGGLE)
+#ifdef VELLACOR_FRACTAL_KERNEL_SAMPLE_QUEUE_INL_H_
+#undef VELLACOR_FRACTAL_KERNEL_SAMPLE_QUEUE_INL_H_
 #else
-#define VELLACOR_FRACTAL_ESCAPE_KERNEL_QUEUE_INL_H_
+#define VELLACOR_FRACTAL_KERNEL_SAMPLE_QUEUE_INL_H_
 #endif
 
-#include "fractal/escape_kernel_lanes-inl.h"
+#include "fractal/kernel/lane_moves-inl.h"
+#include "fractal/kernel/tunables.h"
+#include "fractal/kernel/vector_types-inl.h"
 
 #include <hwy/highway.h>
 
@@ -27,10 +28,6 @@
 HWY_BEFORE_NAMESPACE();
 namespace escape_kernel {
 namespace HWY_NAMESPACE {
-
-// Pending samples kept queued, and results logged before they are stored.
-inline constexpr std::size_t QUEUE_CAPACITY = 1024;
-inline constexpr std::size_t LOG_CAPACITY = 1024;
 
 // Idle entries kept after the pending ones, and zeros after the real parts
 // of a row: enough for a load of one vector for each group of the refill
@@ -48,17 +45,10 @@ struct SampleQueue {
     int maxIterations;
     bool heightInverted;
     int blockSteps; // steps a block takes before its survivors are queued
-    std::size_t nextRow = 0, nextColumn = 0;
+    std::size_t nextRow = 0, nextColumn = 0; // where the next block starts
     std::vector<double> cx, cy;
     std::vector<std::int64_t> index;
     std::size_t head = 0, tail = 0;
-};
-
-// Finished samples: their heights in the uninverted convention, cap - k.
-struct ResultLog {
-    std::vector<std::int64_t> height;
-    std::vector<std::int64_t> index;
-    std::size_t count = 0;
 };
 
 // An empty queue over the rectangle; paddedCx holds its real parts followed
@@ -82,14 +72,6 @@ inline SampleQueue emptyQueue(std::uint16_t* heights, const std::vector<double>&
     return q;
 }
 
-inline ResultLog emptyLog()
-{
-    ResultLog log;
-    log.height.resize(LOG_CAPACITY + MAX_LANES);
-    log.index.resize(LOG_CAPACITY + MAX_LANES);
-    return log;
-}
-
 // Moves the pending samples to the front of the queue.
 inline void compactQueue(SampleQueue& q)
 {
@@ -109,43 +91,32 @@ inline void padQueue(SampleQueue& q)
     std::fill_n(q.index.begin() + q.tail, QUEUE_PADDING, std::int64_t{-1});
 }
 
-// A height counted from the cap, cap - k, in the queue's convention.
-inline std::uint16_t heightInConvention(const SampleQueue& q, std::int64_t fromCap)
-{
-    const auto height = static_cast<int>(fromCap);
-    return static_cast<std::uint16_t>(q.heightInverted ? q.maxIterations - height : height);
-}
-
-// Stores `count` heights counted from the cap at consecutive entries.
-inline void storeHeights(const SampleQueue& q, std::uint16_t* heights, const std::int64_t* fromCap,
-                         std::size_t count)
-{
-    for (std::size_t k = 0; k < count; ++k) {
-        heights[k] = heightInConvention(q, fromCap[k]);
-    }
-}
-
-// Logs the given heights and grid indices of the lanes of `finished`.
-HWY_INLINE void logLanes(D d, ResultLog& log, VI height, VI index, M finished)
+// Queues the lanes of `survivors` at the tail: their points and their
+// indices in the grid, from `first` on in lane order.
+HWY_INLINE void queueSurvivors(D d, SampleQueue& q, const V& cx, const V& cy, std::int64_t first, const M& survivors)
 {
     const DI di;
-    // Whole vectors are stored; the entries past the finished lanes are
-    // overwritten by the next store or never read.
-    hn::StoreU(packFront(d, height, finished), di, log.height.data() + log.count);
-    hn::StoreU(packFront(d, index, finished), di, log.index.data() + log.count);
-    log.count += hn::CountTrue(d, finished);
+    // Iota(di, first) would be built lane by lane on the stack on some
+    // targets; the lane numbers are a constant.
+    const VI index = hn::Add(hn::Iota(di, 0), hn::Set(di, first));
+    // Whole vectors are stored at the tail, which moves on only past the
+    // survivors; the entries after them are overwritten or never read.
+    hn::StoreU(packFront(d, cx, survivors), d, q.cx.data() + q.tail);
+    hn::StoreU(cy, d, q.cy.data() + q.tail);
+    hn::StoreU(packFront(d, index, survivors), di, q.index.data() + q.tail);
+    q.tail += hn::CountTrue(d, survivors);
 }
 
-inline void storeLogged(ResultLog& log, const SampleQueue& q)
+// Takes up to `wanted` samples from the head; returns how many were pending.
+inline std::size_t takeFromHead(SampleQueue& q, std::size_t wanted)
 {
-    for (std::size_t t = 0; t < log.count; ++t) {
-        q.heights[log.index[t]] = heightInConvention(q, log.height[t]);
-    }
-    log.count = 0;
+    const std::size_t taken = std::min(wanted, q.tail - q.head);
+    q.head += taken;
+    return taken;
 }
 
 } // namespace HWY_NAMESPACE
 } // namespace escape_kernel
 HWY_AFTER_NAMESPACE();
 
-#endif // VELLACOR_FRACTAL_ESCAPE_KERNEL_QUEUE_INL_H_
+#endif // VELLACOR_FRACTAL_KERNEL_SAMPLE_QUEUE_INL_H_

@@ -2,23 +2,18 @@
 // every instruction set it targets (this file includes itself through
 // foreach_target.h, and with it the kernel's -inl.h files) and the entry
 // points here call the best one the processor runs, with the stepping that
-// suits the cap.
-//
-// The kernel's parts: escape_kernel_lanes-inl.h (vector types and lane
-// moves), escape_kernel_shortcut-inl.h (the cardioid and bulb shortcut),
-// escape_kernel_queue-inl.h (pending samples and finished results),
-// escape_kernel_step-inl.h (one step), escape_kernel_blocks-inl.h (the first
-// pass, in blocks of neighbours) and escape_kernel_refill-inl.h (the driver,
-// with per-lane refill and cycle detection).
+// suits the cap. pipeline-inl.h names the stages a sample goes through.
 
 #undef HWY_TARGET_INCLUDE
-#define HWY_TARGET_INCLUDE "fractal/escape_kernel.cpp"
+#define HWY_TARGET_INCLUDE "fractal/kernel/escape_kernel.cpp"
 #include <hwy/foreach_target.h> // IWYU pragma: keep
 #include <hwy/highway.h>
 
-#include "fractal/escape_kernel.h"
-#include "fractal/escape_kernel_queue-inl.h"
-#include "fractal/escape_kernel_refill-inl.h"
+#include "fractal/kernel/escape_kernel.h"
+#include "fractal/kernel/height_store-inl.h"
+#include "fractal/kernel/pipeline-inl.h"
+#include "fractal/kernel/sample_queue-inl.h"
+#include "fractal/kernel/vector_types-inl.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -40,9 +35,9 @@ void ComputeHeightsOfRectangle(std::uint16_t* heights, const double* columnCx, s
         emptyQueue(heights, paddedCx, columns, rowCy, rows, maxIterations, heightInverted, stepping.blockSteps);
     ResultLog log = emptyLog();
     if (stepping.detectCycles) {
-        computeWithRefill<true>(d, q, log);
+        runPipeline<true>(d, q, log);
     } else {
-        computeWithRefill<false>(d, q, log);
+        runPipeline<false>(d, q, log);
     }
 }
 
@@ -57,7 +52,9 @@ HWY_AFTER_NAMESPACE();
 
 #if HWY_ONCE
 
-#include "fractal/height_field.h"
+#include "fractal/height_rule.h"
+#include "fractal/kernel/tunables.h"
+#include "fractal/sample_window.h"
 
 // The dispatch tables and the calls through them stay inside the kernel's
 // namespace and name the per-target functions unqualified: a build that
@@ -83,17 +80,9 @@ static const char* dispatchedTargetName()
 
 } // namespace escape_kernel
 
-// Steps of the blocks before the refill takes over. At grid 2048 with
-// AVX-512, 32 steps beat 64 and 128 at caps 250, 1000 and 65525, and blocks
-// alone beat the refill alone up to cap 200 but lose at 1000.
-static constexpr int BLOCK_STEPS = 32;
-// Cycle detection costs 3-6% at cap 250, breaks even at 500, and gains from
-// there: 14-21% at 1000, 10-12 times at 65525.
-static constexpr int CYCLES_FROM_CAP = 500;
-
 EscapeStepping steppingForCap(int maxIterations)
 {
-    return EscapeStepping{BLOCK_STEPS, maxIterations >= CYCLES_FROM_CAP};
+    return EscapeStepping{escape_kernel::BLOCK_STEPS, maxIterations >= escape_kernel::CYCLES_FROM_CAP};
 }
 
 void computeHeightsOfRectangleWith(std::uint16_t* heights, const double* columnCx, std::size_t columns,
@@ -105,7 +94,7 @@ void computeHeightsOfRectangleWith(std::uint16_t* heights, const double* columnC
     }
     if (maxIterations < 1) {
         // No step is taken: every escape count is 0.
-        std::fill_n(heights, rows * columns, static_cast<std::uint16_t>(heightInverted ? 0 : maxIterations));
+        std::fill_n(heights, rows * columns, heightOfCount(0, maxIterations, heightInverted));
         return;
     }
     escape_kernel::dispatchRectangle(heights, columnCx, columns, rowCy, rows, maxIterations, heightInverted,

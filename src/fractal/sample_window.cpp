@@ -1,0 +1,16 @@
+// Sample coordinates of the 3 x 3 window from (WINDOW_LEFT, WINDOW_BOTTOM).
+#include "fractal/sample_window.h"
+
+#include <cstddef>
+
+std::vector<double> sampleCoordinates(double origin, int gridSize)
+{
+    const double step = 3.0 / gridSize;
+    std::vector<double> coordinates(gridSize > 0 ? static_cast<std::size_t>(gridSize) : 0);
+    double sum = origin;
+    for (double& coordinate : coordinates) {
+        coordinate = sum;
+        sum += step;
+    }
+    return coordinates;
+}

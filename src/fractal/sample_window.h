@@ -1,0 +1,16 @@
+// The sampled window of the complex plane: its lower-left corner and the
+// sample coordinates along each axis. The plain loop and the vector kernel
+// both take their points from here, so neither needs the other's header.
+#pragma once
+
+#include <vector>
+
+// The lower-left corner of the sampled 3 x 3 window of the complex plane.
+inline constexpr double WINDOW_LEFT = -2.0;
+inline constexpr double WINDOW_BOTTOM = -1.5;
+
+// The gridSize sample coordinates along one axis from `origin`: running sums
+// of the step 3 / gridSize, each addition rounded as it is made (for sizes
+// other than 128 * 2^k they differ from origin + j * step). Every way of
+// computing the heights takes its coordinates from here.
+std::vector<double> sampleCoordinates(double origin, int gridSize);
