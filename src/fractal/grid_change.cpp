@@ -101,11 +101,41 @@ bool changeCap(ViewerState& state, int maxIterations)
     return false;
 }
 
+// Whether `need` fits the address space left, where a limit is set.
+bool addressSpaceHolds(std::uint64_t need, const char* what)
+{
+    // Only the address space can be short this early: the driver maps much
+    // for the window, and a frame's memory is small.
+    try {
+        const MemoryFigures figures = readSystemMemoryFigures();
+        if (!figures.addressSpaceRemaining || *figures.addressSpaceRemaining >= need) {
+            return true;
+        }
+        std::fputs(startRefusalLine(what, need, *figures.addressSpaceRemaining).c_str(), stderr);
+        return false;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+}
+
 } // namespace
 
 bool changeGrid(ViewerState& state, int gridSize, int maxIterations)
 {
     return gridSize == state.gridSize ? changeCap(state, maxIterations) : changeSize(state, gridSize, maxIterations);
+}
+
+bool windowFits(const ViewerState& state)
+{
+    return addressSpaceHolds(WINDOW_ADDRESS_SPACE + FIRST_FRAME_ADDRESS_SPACE +
+                                 terrainBytes(state.flatCells.values.get(), state.gridSize),
+                             "the window");
+}
+
+bool firstFrameFits(const ViewerState& state)
+{
+    return addressSpaceHolds(FIRST_FRAME_ADDRESS_SPACE + terrainBytes(state.flatCells.values.get(), state.gridSize),
+                             "the first frame");
 }
 
 bool resizeGrids(ViewerState& state, int gridSize)

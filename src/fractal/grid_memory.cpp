@@ -66,3 +66,10 @@ std::string refusalLine(const std::string& asked, const GridMemoryVerdict& verdi
     return "vellacor: " + asked + " refused: it needs " + std::to_string((verdict.needed + MIB - 1) / MIB) + " MiB, " +
            available + "\n";
 }
+
+std::string startRefusalLine(const char* what, std::uint64_t needed, std::uint64_t available)
+{
+    return "vellacor: not enough address space for " + std::string(what) + ": it needs " +
+           std::to_string((needed + MIB - 1) / MIB) + " MiB, " + std::to_string(available / MIB) +
+           " MiB available\n";
+}

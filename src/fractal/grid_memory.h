@@ -34,11 +34,15 @@ std::uint64_t compiledTerrainBytes(std::uint64_t vertices);
 // Beyond the grids and the terrain: what the driver takes for a frame and
 // the allocator's slack, in resident memory and in address space.
 inline constexpr std::uint64_t GRID_MEMORY_MARGIN = 24ull << 20;
-inline constexpr std::uint64_t ADDRESS_SPACE_MARGIN = 96ull << 20;
+inline constexpr std::uint64_t ADDRESS_SPACE_MARGIN = 16ull << 20;
 
-// What the first frame needs beyond what the process has mapped once its
-// window exists: the driver compiles its shaders and the first terrain.
-inline constexpr std::uint64_t FIRST_FRAME_ADDRESS_SPACE = 96ull << 20;
+// What the driver maps for the window and its rendering context, and then
+// for the first frame (its shaders and the first terrain), as measured with
+// Mesa's software renderer; a driver that takes more is refused memory and
+// ends the process, so a start under a tighter address-space limit stops
+// before, saying why.
+inline constexpr std::uint64_t WINDOW_ADDRESS_SPACE = 48ull << 20;
+inline constexpr std::uint64_t FIRST_FRAME_ADDRESS_SPACE = 16ull << 20;
 
 // A change's cost in memory beyond what the process holds: what it takes
 // (new grids, the new terrain) less what it gives back (old grids, the old
@@ -67,3 +71,7 @@ GridMemoryVerdict memoryVerdict(const MemoryNeed& need, const MemoryFigures& fig
 std::string refusalLine(const std::string& asked, const GridMemoryVerdict& verdict);
 std::string gridAsked(int gridSize);
 std::string capAsked(int maxIterations);
+
+// The line written when the address space left cannot hold the window or
+// the first frame (`what`), and the viewer cannot start.
+std::string startRefusalLine(const char* what, std::uint64_t needed, std::uint64_t available);
