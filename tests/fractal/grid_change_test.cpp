@@ -2,6 +2,7 @@
 // type, a larger grid weighed against the memory figures and refused with
 // one line, and a grid the allocator refuses left as it was.
 #include "computed_grid.h"
+#include "fractal/flat_cells.h"
 #include "fractal/grid_change.h"
 #include "fractal/grid_memory.h"
 #include "input/handlers.h"
@@ -127,6 +128,30 @@ TEST_F(GridChangeRefused, EachChangeThatDoesNotFitSaysSoAndKeepsTheGrid)
     }
 }
 
+// The terrain of a grid as the weighing counts it.
+std::uint64_t terrainOf(const ViewerState& state)
+{
+    const FlatRuns runs = countFlatRuns(state.flatCells.values.get(), state.flatCells.count);
+    return compiledTerrainBytes(terrainVertices(state.gridSize, runs.flatCells, runs.runs));
+}
+
+// '+' whose new terrain fits only once the old grids and the old terrain it
+// frees are counted, and not a byte less.
+TEST_F(GridChange, WhatAChangeFreesIsCounted)
+{
+    const std::uint64_t need =
+        terrainOf(computedGrid(4096, 25)) + GRID_MEMORY_MARGIN - gridBytes(2048) - terrainOf(computedGrid(2048, 25));
+    for (const std::uint64_t left : {need - 1, need}) {
+        startAt(2048, 25);
+        setStandInMemoryFigureSequence({memoryLeft(GiB), memoryLeft(left)});
+        ::testing::internal::CaptureStderr();
+        keyboard('+', 0, 0);
+        const std::string said = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(viewer.gridSize, left == need ? 4096 : 2048) << said;
+        EXPECT_EQ(said.empty(), left == need) << said;
+    }
+}
+
 TEST_F(GridChange, WhatFreesMoreThanItTakesNeedsNoMemory)
 {
     // '2' gives the smaller terrain of the lower cap; a grid of the same
@@ -187,6 +212,9 @@ TEST_F(GridChange, PlusIsRefusedWhenTheLargerGridCannotBeAllocated)
     if (std::getenv("VELLACOR_EMULATED") != nullptr) {
         GTEST_SKIP() << "qemu-user does not apply an address-space limit to the program it runs";
     }
+    // A child of its own, started afresh: a heap that earlier tests left
+    // with free room would serve the larger grid under the limit.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
     startAt(1024, 25);
     EXPECT_EXIT(pressPlusWithoutMemory(), ::testing::ExitedWithCode(0), "kept 1 working 1");
 }
