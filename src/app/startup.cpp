@@ -1,6 +1,7 @@
 // Start-up sequence and the one place that installs the callbacks.
 #include "app/startup.h"
 
+#include "fractal/grid_change.h"
 #include "fractal/height_field.h"
 #include "input/handlers.h"
 #include "render/display.h"
@@ -10,6 +11,7 @@
 #include <GL/glut.h>
 
 #include <cstdio>
+#include <cstdlib>
 
 void printUsage()
 {
@@ -72,7 +74,16 @@ int runViewer(int argc, char** argv)
     glutInitDisplayMode(GLUT_RGBA | GLUT_DOUBLE | GLUT_DEPTH);
     glutInitWindowPosition(50, 50);
     glutInitWindowSize(512, 512);
+    // The driver does not survive being refused memory for the window or the
+    // first frame; where an address-space limit leaves it too little, say so
+    // and stop, as the toolkit does when it cannot make the window.
+    if (!windowFits(viewer)) {
+        std::exit(EXIT_FAILURE);
+    }
     createMainWindow("Vellacor");
+    if (!firstFrameFits(viewer)) {
+        std::exit(EXIT_FAILURE);
+    }
     registerCallbacks();
     setFixedRenderState();
     glutMainLoop();

@@ -9,15 +9,18 @@
 
 void findFlatCells(ViewerState& state)
 {
-    const std::size_t n = static_cast<std::size_t>(state.gridSize);
+    markFlatCells(state.heights.values.get(), state.flatCells.values.get(), state.gridSize);
+}
+
+void markFlatCells(const std::uint16_t* h, std::uint8_t* mask, int gridSize)
+{
+    const std::size_t n = gridSize > 0 ? static_cast<std::size_t>(gridSize) : 0;
     if (n == 0) {
         return;
     }
     // Every entry is written exactly once, so the mask needs no clearing
     // beforehand: the cells are flagged row by row, and the last column and
     // the last row, which have no cell, are written as 0.
-    const std::uint16_t* h = state.heights.values.get();
-    std::uint8_t* mask = state.flatCells.values.get();
     for (std::size_t i = 0; i + 1 < n; ++i) {
         const std::uint16_t* row = h + i * n;
         const std::uint16_t* next = row + n;
@@ -31,4 +34,21 @@ void findFlatCells(ViewerState& state)
         flags[n - 1] = 0;
     }
     std::fill(mask + (n - 1) * n, mask + n * n, std::uint8_t{0});
+}
+
+FlatRuns countFlatRuns(const std::uint8_t* mask, std::size_t count)
+{
+    // Without branches, like the mask itself: a run starts at every flag
+    // whose left neighbour is clear, and the last column's clear flag ends
+    // every row's runs, so none continues into the next row.
+    if (count == 0) {
+        return {};
+    }
+    std::uint64_t flatCells = mask[0];
+    std::uint64_t runs = mask[0];
+    for (std::size_t k = 1; k < count; ++k) {
+        flatCells += mask[k];
+        runs += static_cast<unsigned>(mask[k] & (mask[k - 1] ^ 1u));
+    }
+    return {flatCells, runs};
 }

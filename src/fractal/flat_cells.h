@@ -2,6 +2,9 @@
 // are equal. The terrain mesh merges runs of flat cells into quads.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+
 struct ViewerState;
 
 // Writes all gridSize^2 entries of state.flatCells: 1 for a flat cell, 0
@@ -9,3 +12,14 @@ struct ViewerState;
 // mask's old contents survives, so new storage needs no clearing. Both grids
 // must already hold gridSize^2 entries.
 void findFlatCells(ViewerState& state);
+
+// The same for grids held anywhere: gridSize^2 heights and flags.
+void markFlatCells(const std::uint16_t* heights, std::uint8_t* flatCells, int gridSize);
+
+// How many cells of a mask of `count` entries are flat, and in how many runs
+// along the rows they lie: what the size of the terrain mesh follows from.
+struct FlatRuns {
+    std::uint64_t flatCells = 0;
+    std::uint64_t runs = 0;
+};
+FlatRuns countFlatRuns(const std::uint8_t* flatCells, std::size_t count);

@@ -1,6 +1,7 @@
 // The one step that changes the grid's size or cap.
 #include "fractal/grid_change.h"
 
+#include "fractal/flat_cells.h"
 #include "fractal/grid_memory.h"
 #include "fractal/height_field.h"
 #include "platform/system_memory.h"
@@ -9,46 +10,132 @@
 #include <cstdint>
 #include <cstdio>
 #include <new>
+#include <string>
 
 namespace {
 
-// Whether a larger grid fits the memory the process can still get; says why
-// not on standard error when it does not.
-bool largerGridFits(int gridSize)
+// Whether a need fits the memory the process can still get, against the
+// figures as they are now; says why not on standard error when it does not.
+bool fitsOrSays(const std::string& asked, const MemoryNeed& need)
 {
     try {
-        const GridMemoryVerdict verdict = gridMemoryVerdict(gridSize, readSystemMemoryFigures());
+        const GridMemoryVerdict verdict = memoryVerdict(need, readSystemMemoryFigures());
         if (!verdict.fits) {
-            std::fputs(gridRefusalLine(gridSize, verdict).c_str(), stderr);
+            std::fputs(refusalLine(asked, verdict).c_str(), stderr);
         }
         return verdict.fits;
     } catch (const std::bad_alloc&) {
-        // Not even the few KiB for reading the figures: there is certainly
-        // no room for a larger grid.
+        // Not even the few KiB for reading the figures, or for the line:
+        // there is certainly no room for more.
         return false;
     }
 }
 
-template <typename Entry>
-GridStorage<Entry> uninitialisedGrid(std::size_t entries)
+// What the driver keeps for the terrain of these grids.
+std::uint64_t terrainBytes(const std::uint8_t* flatCells, int gridSize)
 {
-    return {std::make_unique_for_overwrite<Entry[]>(entries), entries};
+    const FlatRuns runs = countFlatRuns(flatCells, gridEntryCount(gridSize));
+    return compiledTerrainBytes(terrainVertices(gridSize, runs.flatCells, runs.runs));
+}
+
+template <typename Entry>
+bool takeGrid(GridStorage<Entry>& grid, std::size_t entries)
+{
+    try {
+        grid = {std::make_unique_for_overwrite<Entry[]>(entries), entries};
+        return true;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+}
+
+// A grid of another size: taken beside the old one, which stays whole until
+// the new one is computed and its terrain has been weighed too.
+bool changeSize(ViewerState& state, int gridSize, int maxIterations)
+{
+    const std::string asked = gridAsked(gridSize);
+    if (!fitsOrSays(asked, {gridBytes(gridSize), 0})) {
+        return false;
+    }
+    const std::size_t entries = gridEntryCount(gridSize);
+    GridStorage<std::uint16_t> heights;
+    GridStorage<std::uint8_t> flatCells;
+    if (!takeGrid(heights, entries) || !takeGrid(flatCells, entries)) {
+        return false;
+    }
+    fillGrids(heights.values.get(), flatCells.values.get(), gridSize, maxIterations, state.heightInverted);
+    // The new grids are held now; the old grids and the old terrain go once
+    // the change is made.
+    const MemoryNeed terrain{terrainBytes(flatCells.values.get(), gridSize),
+                             gridBytes(state.gridSize) + terrainBytes(state.flatCells.values.get(), state.gridSize)};
+    if (!fitsOrSays(asked, terrain)) {
+        return false;
+    }
+    // Nothing from here on allocates: the change cannot fail halfway.
+    state.heights = std::move(heights);
+    state.flatCells = std::move(flatCells);
+    state.gridSize = gridSize;
+    state.maxIterations = maxIterations;
+    state.meshDirty = true;
+    return true;
+}
+
+// A new cap on the same grid: computed in place, and computed back when its
+// terrain does not fit, so the grids and the compiled terrain match again.
+bool changeCap(ViewerState& state, int maxIterations)
+{
+    const int gridSize = state.gridSize;
+    const std::uint64_t oldTerrain = terrainBytes(state.flatCells.values.get(), gridSize);
+    const int oldCap = state.maxIterations;
+    const bool oldMeshDirty = state.meshDirty;
+    state.maxIterations = maxIterations;
+    fillGrids(state.heights.values.get(), state.flatCells.values.get(), gridSize, maxIterations, state.heightInverted);
+    state.meshDirty = true;
+    if (fitsOrSays(capAsked(maxIterations),
+                   {terrainBytes(state.flatCells.values.get(), gridSize), oldTerrain})) {
+        return true;
+    }
+    state.maxIterations = oldCap;
+    fillGrids(state.heights.values.get(), state.flatCells.values.get(), gridSize, oldCap, state.heightInverted);
+    state.meshDirty = oldMeshDirty;
+    return false;
+}
+
+// Whether `need` fits the address space left, where a limit is set.
+bool addressSpaceHolds(std::uint64_t need, const char* what)
+{
+    // Only the address space can be short this early: the driver maps much
+    // for the window, and a frame's memory is small.
+    try {
+        const MemoryFigures figures = readSystemMemoryFigures();
+        if (!figures.addressSpaceRemaining || *figures.addressSpaceRemaining >= need) {
+            return true;
+        }
+        std::fputs(startRefusalLine(what, need, *figures.addressSpaceRemaining).c_str(), stderr);
+        return false;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
 }
 
 } // namespace
 
 bool changeGrid(ViewerState& state, int gridSize, int maxIterations)
 {
-    if (gridSize > state.gridSize && !largerGridFits(gridSize)) {
-        return false;
-    }
-    if (!resizeGrids(state, gridSize)) {
-        return false;
-    }
-    state.gridSize = gridSize;
-    state.maxIterations = maxIterations;
-    computeFractal(state);
-    return true;
+    return gridSize == state.gridSize ? changeCap(state, maxIterations) : changeSize(state, gridSize, maxIterations);
+}
+
+bool windowFits(const ViewerState& state)
+{
+    return addressSpaceHolds(WINDOW_ADDRESS_SPACE + FIRST_FRAME_ADDRESS_SPACE +
+                                 terrainBytes(state.flatCells.values.get(), state.gridSize),
+                             "the window");
+}
+
+bool firstFrameFits(const ViewerState& state)
+{
+    return addressSpaceHolds(FIRST_FRAME_ADDRESS_SPACE + terrainBytes(state.flatCells.values.get(), state.gridSize),
+                             "the first frame");
 }
 
 bool resizeGrids(ViewerState& state, int gridSize)
@@ -59,13 +146,12 @@ bool resizeGrids(ViewerState& state, int gridSize)
     }
     // Both new grids are taken before either is replaced, so a refusal
     // leaves the old pair whole.
-    try {
-        GridStorage<std::uint16_t> heights = uninitialisedGrid<std::uint16_t>(entries);
-        GridStorage<std::uint8_t> flatCells = uninitialisedGrid<std::uint8_t>(entries);
-        state.heights = std::move(heights);
-        state.flatCells = std::move(flatCells);
-    } catch (const std::bad_alloc&) {
+    GridStorage<std::uint16_t> heights;
+    GridStorage<std::uint8_t> flatCells;
+    if (!takeGrid(heights, entries) || !takeGrid(flatCells, entries)) {
         return false;
     }
+    state.heights = std::move(heights);
+    state.flatCells = std::move(flatCells);
     return true;
 }

@@ -1,7 +1,22 @@
-// The memory a grid costs, and the verdict on a larger one.
+// The memory a grid change costs, and the verdict on it.
 #include "fractal/grid_memory.h"
 
-#include <cmath>
+namespace {
+
+// What Mesa keeps of a compiled terrain for each vertex: the most measured
+// on large grids, where the estimate matters.
+constexpr std::uint64_t TERRAIN_BYTES_PER_VERTEX = 33;
+
+constexpr std::uint64_t MIB = 1u << 20;
+
+// A need against one figure: it fits when it gives back at least what it
+// takes, or when it fits with its margin.
+bool fitsUnder(std::uint64_t net, std::uint64_t margin, std::optional<std::uint64_t> available)
+{
+    return !available || net == 0 || (*available > margin && net <= *available - margin);
+}
+
+} // namespace
 
 std::uint64_t gridBytes(int gridSize)
 {
@@ -9,30 +24,52 @@ std::uint64_t gridBytes(int gridSize)
     return 3 * n * n;
 }
 
-std::uint64_t compiledTerrainBytes(int gridSize)
+std::uint64_t terrainVertices(int gridSize, std::uint64_t flatCells, std::uint64_t runs)
 {
-    const double n = gridSize;
-    return static_cast<std::uint64_t>(std::ceil(640.0 * n * std::sqrt(n)));
+    const auto n = static_cast<std::uint64_t>(gridSize);
+    return n < 2 ? 0 : 2 * n * (n - 1) - 2 * flatCells + 6 * runs;
 }
 
-std::uint64_t gridMemoryNeed(int gridSize)
+std::uint64_t compiledTerrainBytes(std::uint64_t vertices)
 {
-    return gridBytes(gridSize) + compiledTerrainBytes(gridSize) + GRID_MEMORY_MARGIN;
+    return TERRAIN_BYTES_PER_VERTEX * vertices;
 }
 
-GridMemoryVerdict gridMemoryVerdict(int gridSize, const MemoryFigures& figures)
+GridMemoryVerdict memoryVerdict(const MemoryNeed& need, const MemoryFigures& figures)
 {
-    const std::uint64_t needed = gridMemoryNeed(gridSize);
-    const std::optional<std::uint64_t> available = availableMemory(figures);
-    return {!available || needed <= *available, needed, available};
+    const std::uint64_t net = need.takes > need.frees ? need.takes - need.frees : 0;
+    const std::optional<std::uint64_t> memory = availableMemory(figures);
+    if (!fitsUnder(net, GRID_MEMORY_MARGIN, memory)) {
+        return {false, net + GRID_MEMORY_MARGIN, memory, false};
+    }
+    if (!fitsUnder(net, ADDRESS_SPACE_MARGIN, figures.addressSpaceRemaining)) {
+        return {false, net + ADDRESS_SPACE_MARGIN, figures.addressSpaceRemaining, true};
+    }
+    return {true, net + GRID_MEMORY_MARGIN, memory, false};
 }
 
-std::string gridRefusalLine(int gridSize, const GridMemoryVerdict& verdict)
+std::string gridAsked(int gridSize)
 {
-    constexpr std::uint64_t mib = 1u << 20;
     const std::string size = std::to_string(gridSize);
-    const std::string available =
-        verdict.available ? std::to_string(*verdict.available / mib) + " MiB available" : "no limit known";
-    return "vellacor: grid " + size + " x " + size + " refused: it needs " +
-           std::to_string((verdict.needed + mib - 1) / mib) + " MiB, " + available + "\n";
+    return "grid " + size + " x " + size;
+}
+
+std::string capAsked(int maxIterations)
+{
+    return "cap " + std::to_string(maxIterations);
+}
+
+std::string refusalLine(const std::string& asked, const GridMemoryVerdict& verdict)
+{
+    const std::string where = verdict.addressSpace ? " MiB of address space available" : " MiB available";
+    const std::string available = verdict.available ? std::to_string(*verdict.available / MIB) + where : "no limit known";
+    return "vellacor: " + asked + " refused: it needs " + std::to_string((verdict.needed + MIB - 1) / MIB) + " MiB, " +
+           available + "\n";
+}
+
+std::string startRefusalLine(const char* what, std::uint64_t needed, std::uint64_t available)
+{
+    return "vellacor: not enough address space for " + std::string(what) + ": it needs " +
+           std::to_string((needed + MIB - 1) / MIB) + " MiB, " + std::to_string(available / MIB) +
+           " MiB available\n";
 }

@@ -28,6 +28,10 @@ void computeHeightsPlain(std::uint16_t* heights, int gridSize, int maxIterations
 // status 1.
 void computeFractal(ViewerState& state);
 
+// Fills grids of gridSize^2 entries held anywhere: every height with the
+// given cap and convention, then the flat-cell mask. Allocates nothing.
+void fillGrids(std::uint16_t* heights, std::uint8_t* flatCells, int gridSize, int maxIterations, bool heightInverted);
+
 // computeFractal with the given way of filling the heights, so that the
 // plain loop can be measured in the very same steps as the vector kernel.
 using HeightsFiller = void (*)(std::uint16_t* heights, int gridSize, int maxIterations, bool heightInverted);

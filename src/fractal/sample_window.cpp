@@ -5,12 +5,17 @@
 
 std::vector<double> sampleCoordinates(double origin, int gridSize)
 {
-    const double step = 3.0 / gridSize;
     std::vector<double> coordinates(gridSize > 0 ? static_cast<std::size_t>(gridSize) : 0);
+    fillSampleCoordinates(coordinates.data(), origin, gridSize);
+    return coordinates;
+}
+
+void fillSampleCoordinates(double* coordinates, double origin, int gridSize)
+{
+    const double step = 3.0 / gridSize;
     double sum = origin;
-    for (double& coordinate : coordinates) {
-        coordinate = sum;
+    for (int j = 0; j < gridSize; ++j) {
+        coordinates[j] = sum;
         sum += step;
     }
-    return coordinates;
 }

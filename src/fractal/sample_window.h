@@ -14,3 +14,6 @@ inline constexpr double WINDOW_BOTTOM = -1.5;
 // other than 128 * 2^k they differ from origin + j * step). Every way of
 // computing the heights takes its coordinates from here.
 std::vector<double> sampleCoordinates(double origin, int gridSize);
+
+// The same coordinates written to `coordinates`, which has room for them.
+void fillSampleCoordinates(double* coordinates, double origin, int gridSize);

@@ -1,7 +1,8 @@
 // What the operating system says about the memory the process can still
-// get: MemAvailable of /proc/meminfo, and the limit and usage of the
-// process's memory cgroup (v1 or v2, the tightest along the path from its
-// cgroup up to the root of the hierarchy).
+// get: MemAvailable of /proc/meminfo; every memory cgroup limit that applies
+// to the process, v1 and v2, through every mount that shows its cgroup; and
+// the address-space limit (RLIMIT_AS, what `ulimit -v` sets) less what the
+// process has mapped already.
 //
 // Everything here is pure: each figure is parsed from a file text handed in
 // through a reader, which tests replace with small fixtures. The one reader
@@ -13,22 +14,29 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // What the process can still get, as far as it can be known. An absent
 // figure is not known, or not limited (no cgroup limit, files missing).
 struct MemoryFigures {
-    std::optional<std::uint64_t> systemAvailable; // MemAvailable of /proc/meminfo, bytes
-    std::optional<std::uint64_t> cgroupRemaining; // tightest cgroup limit minus its usage, bytes
+    std::optional<std::uint64_t> systemAvailable;       // MemAvailable of /proc/meminfo, bytes
+    std::optional<std::uint64_t> cgroupRemaining;       // tightest cgroup limit less its usage, bytes
+    std::optional<std::uint64_t> addressSpaceRemaining; // RLIMIT_AS less the mapped size, bytes
 };
 
 // The smaller of two figures where both are known, the known one where only
 // one is, and none where neither is.
 std::optional<std::uint64_t> smallerKnown(std::optional<std::uint64_t> a, std::optional<std::uint64_t> b);
 
-// The smaller of the known figures; absent when neither is known.
+// The memory the process can still fill: the smaller of MemAvailable and the
+// cgroup's remainder; absent when neither is known.
 std::optional<std::uint64_t> availableMemory(const MemoryFigures& figures);
 
 // --- the file texts ---------------------------------------------------------
+
+// A figure in kB of a /proc/meminfo or /proc/self/status text ("Key: n kB"),
+// in bytes; a figure too large for 64 bits is the largest count.
+std::optional<std::uint64_t> parseKilobyteEntry(std::string_view text, std::string_view key);
 
 // MemAvailable of a /proc/meminfo text, in bytes.
 std::optional<std::uint64_t> parseMemAvailable(std::string_view meminfo);
@@ -45,17 +53,28 @@ std::optional<std::uint64_t> parseStatEntry(std::string_view stat, std::string_v
 // text: the v1 line that names the memory controller, or the v2 line "0::".
 std::optional<std::string> cgroupPath(std::string_view procCgroup, bool unified);
 
-// Where a hierarchy is mounted, from a /proc/self/mountinfo text: the cgroup
-// that the mount shows as its root, and the mount point. For v1 only a mount
-// with the memory controller counts.
+// A field of /proc/self/mountinfo with the kernel's octal escapes (\040 for
+// a space, \134 for a backslash, ...) decoded.
+std::string decodeMountField(std::string_view field);
+
+// Where a hierarchy is mounted: the cgroup that the mount shows as its root,
+// and the mount point, both decoded.
 struct CgroupMount {
     std::string root;
     std::string mountPoint;
 };
-std::optional<CgroupMount> cgroupMount(std::string_view mountinfo, bool unified);
+
+// Every mount of a /proc/self/mountinfo text that shows a memory hierarchy:
+// cgroup2 mounts, or v1 mounts with the memory controller.
+std::vector<CgroupMount> cgroupMounts(std::string_view mountinfo, bool unified);
+
+// The directory of cgroup `path` under `mount`, when the mount shows it.
+std::optional<std::string> cgroupDirectory(const CgroupMount& mount, std::string_view path);
 
 // The text of a file, or nothing when it cannot be read.
 using ReadText = std::function<std::optional<std::string>(const std::string& path)>;
 
-// The figures of /proc/meminfo and of both cgroup hierarchies, through `read`.
-MemoryFigures memoryFiguresFrom(const ReadText& read);
+// The figures of /proc/meminfo, of both cgroup hierarchies, and of the
+// address space, through `read`; `addressSpaceLimit` is RLIMIT_AS (absent
+// when unlimited), weighed against the process's VmSize.
+MemoryFigures memoryFiguresFrom(const ReadText& read, std::optional<std::uint64_t> addressSpaceLimit);

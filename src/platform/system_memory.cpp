@@ -2,6 +2,9 @@
 // worked out in memory_figures.cpp.
 #include "platform/system_memory.h"
 
+#include <sys/resource.h>
+
+#include <cstdint>
 #include <fstream>
 #include <sstream>
 
@@ -19,7 +22,17 @@ static std::optional<std::string> readTextFile(const std::string& path)
     return text.str();
 }
 
+// RLIMIT_AS, absent when there is none.
+static std::optional<std::uint64_t> addressSpaceLimit()
+{
+    rlimit limit{};
+    if (getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) {
+        return std::nullopt;
+    }
+    return static_cast<std::uint64_t>(limit.rlim_cur);
+}
+
 MemoryFigures readSystemMemoryFigures()
 {
-    return memoryFiguresFrom(readTextFile);
+    return memoryFiguresFrom(readTextFile, addressSpaceLimit());
 }

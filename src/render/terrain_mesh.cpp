@@ -5,9 +5,9 @@
 
 #include <GL/gl.h>
 
+#include <array>
 #include <cmath>
 #include <cstddef>
-#include <vector>
 
 float shadingDivisor(int maxIterations)
 {
@@ -44,25 +44,29 @@ float vertexHeight(int height)
 namespace {
 
 // Everything of one shading that the walk needs, worked out once per call so
-// that no square root, division or product is formed per vertex.
+// that no square root, division or product is formed per vertex. The tables
+// have room for the largest cap, so that drawing the terrain allocates
+// nothing: a frame never waits on, or fails for, memory.
 struct MeshShading {
-    std::vector<float> greyOfHeight; // indexed by height, 0..maxIterations
-    std::vector<float> yOfHeight;
+    std::array<float, MAX_ITERATIONS + 1> greyOfHeight; // indexed by height, 0..maxIterations
+    std::array<float, MAX_ITERATIONS + 1> yOfHeight;
     double pairNearZ;  // offset from the row of a strip vertex pair's near z
     double pairFarZ;
     double quadFarEndNearZ; // offsets of a quad's corners 4 and 3
     double quadFarEndFarZ;
 };
 
+// The tables of the one shading being drawn; the display pass draws one
+// terrain at a time.
+MeshShading meshShading;
+
 // The inverted linear shading overlaps neighbouring strips by 0.02 so that its
 // rows show no cracks, and then needs no margin at the far end of its quads.
-MeshShading shadingFor(const ViewerState& state, int shadingMode, bool colorsInverted)
+const MeshShading& shadingFor(const ViewerState& state, int shadingMode, bool colorsInverted)
 {
     const int cap = state.maxIterations;
     const float divisor = shadingMode == SHADE_LINEAR ? 0.0f : shadingDivisor(cap);
-    MeshShading shading;
-    shading.greyOfHeight.resize(static_cast<std::size_t>(cap) + 1);
-    shading.yOfHeight.resize(static_cast<std::size_t>(cap) + 1);
+    MeshShading& shading = meshShading;
     for (int h = 0; h <= cap; ++h) {
         shading.greyOfHeight[static_cast<std::size_t>(h)] = vertexGrey(h, cap, divisor, shadingMode, colorsInverted);
         shading.yOfHeight[static_cast<std::size_t>(h)] = vertexHeight(h);
@@ -135,7 +139,7 @@ std::size_t emitFlatRun(const MeshShading& shading, const RowDepths& z, const st
 
 void drawTerrain(const ViewerState& state, int shadingMode, bool colorsInverted)
 {
-    const MeshShading shading = shadingFor(state, shadingMode, colorsInverted);
+    const MeshShading& shading = shadingFor(state, shadingMode, colorsInverted);
     const std::size_t n = static_cast<std::size_t>(state.gridSize);
     if (n < 2) {
         return;

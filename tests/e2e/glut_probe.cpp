@@ -7,6 +7,12 @@
 // between them. Under apitrace each registration also leaves a
 // glStringMarkerGREMEDY marker in the trace, placing it among the GL calls.
 //
+// With VELLACOR_PROBE_TIMES naming a second file, the probe also writes
+// there the monotonic time, in nanoseconds, of the entry into each input
+// callback, of the first GL call of each frame (glClear), of glNewList and
+// glEndList, and of each finished buffer swap: what the key-to-frame
+// benchmark (bench/key_to_frame.py) splits a key's wait into.
+//
 // Every callback the viewer registers is wrapped: the probe logs its entry
 // with the arguments that identify the event ("keyboard 109", "motion 250
 // 400", "reshape 640 480", "display", ...) and "return <name>" once the
@@ -28,6 +34,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 
 namespace {
 
@@ -66,6 +73,31 @@ Function realFunction(const char* name)
         std::abort();
     }
     return reinterpret_cast<Function>(found);
+}
+
+int timesFile()
+{
+    static const int fd = [] {
+        const char* path = std::getenv("VELLACOR_PROBE_TIMES");
+        return path == nullptr ? -1 : open(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    }();
+    return fd;
+}
+
+// One line "what nanoseconds" in the times file, when there is one.
+void logTime(const char* what)
+{
+    if (timesFile() < 0) {
+        return;
+    }
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    char line[128];
+    const int length = std::snprintf(line, sizeof line, "%s %lld\n", what,
+                                     static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec);
+    if (length > 0) {
+        [[maybe_unused]] const ssize_t written = write(timesFile(), line, static_cast<std::size_t>(length));
+    }
 }
 
 // Puts a marker into the GL trace when apitrace is loaded; a no-op otherwise.
@@ -121,6 +153,7 @@ void loggedDisplay()
 // depends on where the pointer happens to be, not on the event.
 void loggedSpecial(int key, int x, int y)
 {
+    logTime("input");
     logLine("special %d", key);
     viewerSpecial(key, x, y);
     logLine("return special");
@@ -128,6 +161,7 @@ void loggedSpecial(int key, int x, int y)
 
 void loggedKeyboard(unsigned char key, int x, int y)
 {
+    logTime("input");
     logLine("keyboard %d", key);
     viewerKeyboard(key, x, y);
     logLine("return keyboard");
@@ -142,6 +176,7 @@ void loggedMouse(int button, int state, int x, int y)
 
 void loggedMotion(int x, int y)
 {
+    logTime("input");
     logLine("motion %d %d", x, y);
     viewerMotion(x, y);
     logLine("return motion");
@@ -236,8 +271,23 @@ void glutMainLoop()
 // terrain. Under apitrace the call goes on to apitrace's wrapper.
 void glNewList(GLuint list, GLenum mode)
 {
+    logTime("glNewList");
     logLine("glNewList %u 0x%x", list, mode);
     realFunction<void (*)(GLuint, GLenum)>("glNewList")(list, mode);
+}
+
+// Timed only: the end of the terrain's compilation, and the first call of
+// every frame.
+void glEndList()
+{
+    realFunction<void (*)()>("glEndList")();
+    logTime("glEndList");
+}
+
+void glClear(GLbitfield mask)
+{
+    logTime("glClear");
+    realFunction<void (*)(GLbitfield)>("glClear")(mask);
 }
 
 // apitrace records glGetError only when it reports an error, so the probe
@@ -251,6 +301,7 @@ GLenum glGetError()
 void glutSwapBuffers()
 {
     realFunction<void (*)()>("glutSwapBuffers")();
+    logTime("frame");
     logLine("frame %ld", ++framesSwapped);
 }
 

@@ -1,16 +1,26 @@
-"""The viewer under a real memory limit: moved into a memory cgroup of a few
-hundred MiB of its own, it is asked for every larger grid up to the largest.
-Under overcommit no allocation fails there; without its own check the viewer
-would be ended by the kernel's out-of-memory killer. It must stay alive,
-refuse each grid that does not fit with one line on standard error, keep
-drawing, and end with status 0 on Escape.
+"""The viewer under a real memory limit: moved into a memory cgroup of its
+own, it is asked for larger grids. Under overcommit no allocation fails
+there; without its own check the viewer would be ended by the kernel's
+out-of-memory killer. It must stay alive, refuse each grid that does not fit
+with one line on standard error, take each grid that does, keep drawing, and
+end with status 0 on Escape:
+- in a cgroup of a few hundred MiB, every larger grid up to the largest;
+- the same where the cgroup's hierarchy is mounted twice and the mount
+  listed first shows another part of it (the viewer runs in a mount
+  namespace of its own, where the mounts are arranged so);
+- '+' to 16384 in a cgroup a little above the peak that '+' was measured to
+  take in an unlimited one, and in one a little below it;
+- in 700 MiB, 8192 taken and 16384 refused.
 
-The cgroup is made below the test's own memory cgroup (v2 where the unified
-hierarchy has the memory controller, else v1) and removed afterwards. Where
-the machine does not let a test make one, the test is skipped, saying why."""
+The cgroups are made below the test's own memory cgroup (v2 where the
+unified hierarchy has the memory controller, else v1) and removed
+afterwards. Where the machine does not let a test make one, the test is
+skipped, saying why."""
 
 import os
 import re
+import stat
+import tempfile
 import unittest
 
 import viewer_process as process
@@ -61,14 +71,17 @@ def read(path):
 
 
 class MemoryCgroup:
-    """A memory cgroup with LIMIT of its own; skips the test where none can
-    be made."""
+    """A memory cgroup with a limit of its own (none where `limit` is None);
+    skips the test where none can be made. `name` tells sibling cgroups of
+    one test apart."""
 
-    def __init__(self, test, limit):
+    def __init__(self, test, limit, name="viewer"):
         self.test = test
         self.limit = limit
+        self.name = name
         self.path = None
         self.unified = False
+        self.mount_point = None
 
     def __enter__(self):
         reasons = []
@@ -91,6 +104,7 @@ class MemoryCgroup:
                 continue
             try:
                 self._make(parent, unified)
+                self.mount_point = mount_point
                 return self
             except OSError as error:
                 reasons.append(f"{mount_point}: cannot make a memory cgroup below {parent}: {error}")
@@ -102,16 +116,21 @@ class MemoryCgroup:
             # The memory controller must reach the new cgroup from its parent.
             if "memory" not in read(os.path.join(parent, "cgroup.subtree_control")).split():
                 write(os.path.join(parent, "cgroup.subtree_control"), "+memory")
-        self.path = os.path.join(parent, f"vellacor-e2e-{os.getpid()}")
+        self.path = os.path.join(parent, f"vellacor-e2e-{os.getpid()}-{self.name}")
         os.mkdir(self.path)
         self.unified = unified
-        write(self.file("memory.max" if unified else "memory.limit_in_bytes"), str(self.limit))
+        if self.limit is not None:
+            write(self.file("memory.max" if unified else "memory.limit_in_bytes"), str(self.limit))
 
     def file(self, name):
         return os.path.join(self.path, name)
 
     def move(self, pid):
         write(self.file("cgroup.procs"), str(pid))
+
+    def peak(self):
+        """The most memory the cgroup has held."""
+        return int(read(self.file("memory.peak" if self.unified else "memory.max_usage_in_bytes")))
 
     def oom_kills(self):
         """How often the kernel's out-of-memory killer struck in the cgroup,
@@ -130,6 +149,72 @@ class MemoryCgroup:
 
     def __exit__(self, *exc):
         self._remove()
+
+
+MiB = 1 << 20
+
+# How far above and below the measured peak of '+' to 16384 the limits lie.
+MARGIN = 64 * MiB
+
+
+def press_plus(viewer, presses):
+    """Presses '=' (the '+' command without Shift) `presses` times; returns
+    the sizes it took and the sizes it was refused."""
+    size, taken, refused = 128, [], []
+    for _ in range(presses):
+        compiled = viewer.compilations()
+        viewer.key("equal")
+        if viewer.compilations() > compiled:
+            size *= 2
+            taken.append(size)
+        else:
+            refused.append(size * 2)
+    return taken, refused
+
+
+def plus_in(test, limit, presses, name="viewer"):
+    """Starts the viewer, moves it into a cgroup of `limit` bytes (None: no
+    limit) and presses '+' `presses` times. Returns (taken, refused, standard
+    error, exit status on Escape, peak of the cgroup, OOM kills)."""
+    with MemoryCgroup(test, limit, name) as group, process.XServer() as x, \
+            process.Viewer(x, traced=False) as viewer:
+        viewer.start()
+        group.move(viewer.viewer_pid())
+        taken, refused = press_plus(viewer, presses)
+        status = viewer.quit()
+        return taken, refused, viewer.errors(), status, group.peak(), group.oom_kills()
+
+
+def reordering_mounts(directory, other, mount_point, unified):
+    """A script that runs a program in a mount namespace of its own, where the
+    memory hierarchy is mounted again at `mount_point`, after a bind mount of
+    the cgroup `other`: the first mount of the hierarchy listed then shows
+    another cgroup than the viewer's."""
+    path = os.path.join(directory, "reordered")
+    bind = os.path.join(directory, "other")
+    os.mkdir(bind)
+    kind = "-t cgroup2" if unified else "-t cgroup -o memory"
+    with open(path, "w") as f:
+        f.write("#!/bin/sh\n"
+                f'exec unshare --mount --propagation private sh -c \'mount --bind "{other}" "{bind}" && '
+                f'umount -l "{mount_point}" && mount {kind} none "{mount_point}" && exec "$0" "$@"\' '
+                f'"{process.viewer_binary()}" "$@"\n')
+    os.chmod(path, stat.S_IRWXU)
+    return path
+
+
+def memory_mounts_seen(pid, unified):
+    """The roots of the memory hierarchy's mounts as process `pid` sees them,
+    in the order listed."""
+    roots = []
+    with open(f"/proc/{pid}/mountinfo") as f:
+        for line in f:
+            fields = line.split()
+            after = fields[fields.index("-") + 1:]
+            if (unified and after[0] == "cgroup2") or (not unified and after[0] == "cgroup"
+                                                      and "memory" in after[2].split(",")):
+                roots.append(fields[3])
+    return roots
 
 
 class MemoryLimit(unittest.TestCase):
@@ -170,6 +255,58 @@ class MemoryLimit(unittest.TestCase):
             self.assertLess(available, LIMIT >> 20, line)
         self.assertIn(oom_kills, (0, None))
         print(f"\ntaken up to {size}; refused: {lines[0]}")
+
+
+    def test_a_limit_behind_a_mount_of_another_cgroup_is_found(self):
+        if os.geteuid() != 0:
+            self.skipTest("rearranging mounts needs root")
+        with MemoryCgroup(self, None, "other") as other, MemoryCgroup(self, LIMIT) as group, \
+                tempfile.TemporaryDirectory() as directory:
+            binary = process.viewer_binary()
+            os.environ["VELLACOR_BINARY"] = reordering_mounts(directory, other.path, group.mount_point,
+                                                               group.unified)
+            try:
+                with process.XServer() as x, process.Viewer(x, traced=False) as viewer:
+                    viewer.start()
+                    roots = memory_mounts_seen(viewer.viewer_pid(), group.unified)
+                    group.move(viewer.viewer_pid())
+                    taken, refused = press_plus(viewer, PRESSES)
+                    status = viewer.quit()
+                    errors = viewer.errors()
+            finally:
+                os.environ["VELLACOR_BINARY"] = binary
+            oom_kills = group.oom_kills()
+        self.assertEqual(len(roots), 2, roots)
+        self.assertNotEqual(roots[0], "/", "the first mount listed shows another cgroup")
+        self.assertEqual(status, 0)
+        self.assertIn(oom_kills, (0, None))
+        self.assertTrue(refused, f"took {taken}")
+        self.assertEqual(len(errors.splitlines()), len(refused), errors)
+        for line in errors.splitlines():
+            self.assertIsNotNone(REFUSAL.fullmatch(line), line)
+
+    def test_the_largest_grid_fits_a_little_above_its_peak_and_not_below(self):
+        taken, refused, errors, status, peak, _ = plus_in(self, None, PRESSES, "unlimited")
+        self.assertEqual((taken[-1], refused, status), (16384, [], 0), errors)
+        for limit, fits in ((peak + MARGIN, True), (peak - MARGIN, False)):
+            with self.subTest(limit=f"{limit >> 20} MiB", peak=f"{peak >> 20} MiB"):
+                taken, refused, errors, status, _, oom_kills = plus_in(self, limit, PRESSES, f"{limit}")
+                self.assertEqual(status, 0)
+                self.assertIn(oom_kills, (0, None))
+                self.assertEqual(taken[-1] == 16384, fits, errors)
+                self.assertEqual(refused, [] if fits else [16384])
+                if not fits:
+                    self.assertRegex(errors, r"^vellacor: grid 16384 x 16384 refused: it needs \d+ MiB, "
+                                             r"\d+ MiB available\n$")
+        print(f"\npeak of '+' to 16384: {peak >> 20} MiB")
+
+    def test_700_mib_hold_8192_and_not_16384(self):
+        taken, refused, errors, status, _, oom_kills = plus_in(self, 700 * MiB, PRESSES)
+        self.assertEqual(status, 0)
+        self.assertIn(oom_kills, (0, None))
+        self.assertEqual(taken[-1], 8192, errors)
+        self.assertEqual(refused, [16384])
+        self.assertIsNotNone(REFUSAL.fullmatch(errors.rstrip("\n")), errors)
 
 
 if __name__ == "__main__":

@@ -2,6 +2,7 @@
 // type, a larger grid weighed against the memory figures and refused with
 // one line, and a grid the allocator refuses left as it was.
 #include "computed_grid.h"
+#include "fractal/flat_cells.h"
 #include "fractal/grid_change.h"
 #include "fractal/grid_memory.h"
 #include "input/handlers.h"
@@ -13,6 +14,7 @@
 #include <sys/resource.h>
 
 #include <cstdint>
+#include <optional>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -45,54 +47,122 @@ TEST_F(GridChange, LargestGridNeedsNoIntOverflow)
     EXPECT_EQ(gridEntryCount(65536), std::size_t{1} << 32);
 }
 
-TEST_F(GridChange, PlusThatDoesNotFitIsRefusedWithOneLine)
-{
-    startAt(1024, 50);
-    const std::vector<std::uint16_t> heights = copyOf(viewer.heights);
-    const std::vector<std::uint8_t> mask = copyOf(viewer.flatCells);
-    const std::uint16_t* storage = viewer.heights.values.get();
-    MemoryFigures figures{std::uint64_t{8} << 30, gridMemoryNeed(2048) - 1};
-    setStandInMemoryFigures(figures);
-    for (unsigned char key : {'+', '='}) {
-        ::testing::internal::CaptureStderr();
-        keyboard(key, 0, 0);
-        const std::string said = ::testing::internal::GetCapturedStderr();
-        EXPECT_EQ(said, gridRefusalLine(2048, gridMemoryVerdict(2048, figures))) << key;
-        EXPECT_EQ(said.find("vellacor: grid 2048 x 2048 refused: it needs "), 0u) << said;
-    }
-    EXPECT_EQ(viewer.gridSize, 1024);
-    EXPECT_EQ(viewer.maxIterations, 50);
-    EXPECT_EQ(viewer.heights.values.get(), storage);
-    EXPECT_TRUE(copyOf(viewer.heights) == heights);
-    EXPECT_TRUE(copyOf(viewer.flatCells) == mask);
-    EXPECT_FALSE(viewer.meshDirty);
-    EXPECT_EQ(compilations(), 0u);
-    EXPECT_EQ(callCount("glCallList"), 2u);
-    EXPECT_EQ(frames(), 2u);
+constexpr std::uint64_t GiB = 1u << 30;
 
-    // With the byte that was missing, the same key takes the grid.
-    figures.cgroupRemaining = gridMemoryNeed(2048);
-    setStandInMemoryFigures(figures);
-    ::testing::internal::CaptureStderr();
-    keyboard('+', 0, 0);
-    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
-    EXPECT_EQ(viewer.gridSize, 2048);
-    EXPECT_EQ(compilations(), 1u);
+// Figures with `bytes` left of memory, and nothing else known.
+MemoryFigures memoryLeft(std::uint64_t bytes)
+{
+    return {std::nullopt, bytes, std::nullopt};
 }
 
-TEST_F(GridChange, OnlyALargerGridIsWeighed)
+// The viewer as a refused change must leave it: the same grids in the same
+// storage, the compiled terrain still current and replayed by the frame.
+class GridChangeRefused : public GridChange {
+protected:
+    void keepWhatIsThere()
+    {
+        heights = copyOf(viewer.heights);
+        mask = copyOf(viewer.flatCells);
+        storage = viewer.heights.values.get();
+        gridSize = viewer.gridSize;
+        maxIterations = viewer.maxIterations;
+    }
+    void expectKept(const char* what)
+    {
+        EXPECT_EQ(viewer.gridSize, gridSize) << what;
+        EXPECT_EQ(viewer.maxIterations, maxIterations) << what;
+        EXPECT_EQ(viewer.heights.values.get(), storage) << what;
+        EXPECT_TRUE(copyOf(viewer.heights) == heights) << what;
+        EXPECT_TRUE(copyOf(viewer.flatCells) == mask) << what;
+        EXPECT_FALSE(viewer.meshDirty) << what;
+        EXPECT_EQ(compilations(), 0u) << what;
+    }
+    std::vector<std::uint16_t> heights;
+    std::vector<std::uint8_t> mask;
+    const std::uint16_t* storage = nullptr;
+    int gridSize = 0, maxIterations = 0;
+};
+
+// Keys that each would take more memory, each refused with its one line
+// when it does not fit, and taken when it does: a grid whose storage does
+// not fit; a grid whose storage fits but whose terrain then does not (the
+// figures shrink as the new grids are filled); and a cap whose terrain does
+// not fit, computed back in place.
+TEST_F(GridChangeRefused, EachChangeThatDoesNotFitSaysSoAndKeepsTheGrid)
 {
-    // No memory at all: what needs no larger grid still goes ahead.
-    startAt(256, 25);
-    setStandInMemoryFigures({0, 0});
+    const std::uint64_t grids2048 = gridBytes(2048) + GRID_MEMORY_MARGIN;
+    struct Case {
+        const char* name;
+        unsigned char key;
+        std::vector<MemoryFigures> refusing, taking;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"'+' whose grids do not fit", '+', {memoryLeft(grids2048 - 1)}, {memoryLeft(GiB)},
+         "vellacor: grid 2048 x 2048 refused: it needs "},
+        {"'=' whose terrain does not fit", '=', {memoryLeft(grids2048), memoryLeft(GRID_MEMORY_MARGIN)},
+         {memoryLeft(GiB)}, "vellacor: grid 2048 x 2048 refused: it needs "},
+        {"'1' whose terrain does not fit", '1', {memoryLeft(GRID_MEMORY_MARGIN)}, {memoryLeft(GiB)},
+         "vellacor: cap 75 refused: it needs "},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        startAt(1024, 50);
+        keepWhatIsThere();
+        setStandInMemoryFigureSequence(c.refusing);
+        ::testing::internal::CaptureStderr();
+        keyboard(c.key, 0, 0);
+        const std::string said = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(said.find(c.line), 0u) << c.name << ": " << said;
+        EXPECT_EQ(said.find('\n'), said.size() - 1) << c.name << ": one line";
+        expectKept(c.name);
+        EXPECT_EQ(callCount("glCallList"), 1u) << c.name;
+        EXPECT_EQ(frames(), 1u) << c.name;
+
+        setStandInMemoryFigureSequence(c.taking);
+        ::testing::internal::CaptureStderr();
+        keyboard(c.key, 0, 0);
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), "") << c.name;
+        EXPECT_EQ(compilations(), 1u) << c.name;
+        EXPECT_TRUE(copyOf(viewer.heights) == plainHeights(viewer.gridSize, viewer.maxIterations, false)) << c.name;
+    }
+}
+
+// The terrain of a grid as the weighing counts it.
+std::uint64_t terrainOf(const ViewerState& state)
+{
+    const FlatRuns runs = countFlatRuns(state.flatCells.values.get(), state.flatCells.count);
+    return compiledTerrainBytes(terrainVertices(state.gridSize, runs.flatCells, runs.runs));
+}
+
+// '+' whose new terrain fits only once the old grids and the old terrain it
+// frees are counted, and not a byte less.
+TEST_F(GridChange, WhatAChangeFreesIsCounted)
+{
+    const std::uint64_t need =
+        terrainOf(computedGrid(4096, 25)) + GRID_MEMORY_MARGIN - gridBytes(2048) - terrainOf(computedGrid(2048, 25));
+    for (const std::uint64_t left : {need - 1, need}) {
+        startAt(2048, 25);
+        setStandInMemoryFigureSequence({memoryLeft(GiB), memoryLeft(left)});
+        ::testing::internal::CaptureStderr();
+        keyboard('+', 0, 0);
+        const std::string said = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(viewer.gridSize, left == need ? 4096 : 2048) << said;
+        EXPECT_EQ(said.empty(), left == need) << said;
+    }
+}
+
+TEST_F(GridChange, WhatFreesMoreThanItTakesNeedsNoMemory)
+{
+    // '2' gives the smaller terrain of the lower cap; a grid of the same
+    // size and cap takes nothing.
+    startAt(1024, 50);
+    setStandInMemoryFigures({0, 0, 0});
     ::testing::internal::CaptureStderr();
-    keyboard('1', 0, 0);
-    keyboard('-', 0, 0);
     keyboard('2', 0, 0);
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
-    EXPECT_EQ(viewer.gridSize, 128);
     EXPECT_EQ(viewer.maxIterations, 25);
-    EXPECT_EQ(compilations(), 3u);
+    EXPECT_TRUE(changeGrid(viewer, 1024, 25));
 }
 
 std::size_t addressSpaceInUse()
@@ -142,6 +212,9 @@ TEST_F(GridChange, PlusIsRefusedWhenTheLargerGridCannotBeAllocated)
     if (std::getenv("VELLACOR_EMULATED") != nullptr) {
         GTEST_SKIP() << "qemu-user does not apply an address-space limit to the program it runs";
     }
+    // A child of its own, started afresh: a heap that earlier tests left
+    // with free room would serve the larger grid under the limit.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
     startAt(1024, 25);
     EXPECT_EXIT(pressPlusWithoutMemory(), ::testing::ExitedWithCode(0), "kept 1 working 1");
 }

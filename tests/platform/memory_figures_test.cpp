@@ -10,21 +10,41 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace {
 
 constexpr std::uint64_t MiB = 1u << 20;
 constexpr std::uint64_t GiB = 1u << 30;
 
-TEST(MemoryTexts, MemAvailable)
+TEST(MemoryTexts, KilobyteFigures)
 {
-    EXPECT_EQ(parseMemAvailable("MemTotal:       24684364 kB\nMemFree:        23361308 kB\n"
-                                "MemAvailable:   24022496 kB\nBuffers:           0 kB\n"),
-              24022496ull * 1024);
-    EXPECT_EQ(parseMemAvailable("MemTotal:       24684364 kB\nMemFree:        23361308 kB\n"), std::nullopt)
-        << "kernels before 3.14 have no MemAvailable";
-    EXPECT_EQ(parseMemAvailable("MemAvailable:   lots kB\n"), std::nullopt);
-    EXPECT_EQ(parseMemAvailable(""), std::nullopt);
+    struct Case {
+        const char* text;
+        std::optional<std::uint64_t> bytes;
+    };
+    const Case cases[] = {
+        {"MemTotal:       24684364 kB\nMemFree:        23361308 kB\n"
+         "MemAvailable:   24022496 kB\nBuffers:           0 kB\n",
+         24022496ull * 1024},
+        {"MemAvailable: 24022496 kB", 24022496ull * 1024},                // no newline at the end
+        {"MemTotal:       24684364 kB\nMemFree:        23361308 kB\n", std::nullopt}, // kernels before 3.14
+        {"MemAvailable:   lots kB\n", std::nullopt},
+        {"MemAvailable:   -5 kB\n", std::nullopt},
+        {"MemAvailable:   24022496\n", std::nullopt},                      // no unit
+        {"MemAvailable:   24022496 MB\n", std::nullopt},                   // another unit
+        {"MemAvailableSoon: 5 kB\nMemAvailable: 7 kB\n", 7ull * 1024},    // only the whole key
+        {"MemAvailable: 18014398509481983 kB\n", 18014398509481983ull * 1024}, // the largest that fits
+        {"MemAvailable: 18014398509481984 kB\n", UINT64_MAX},                 // 2^54 kB: 2^64 bytes
+        {"MemAvailable: 18446744073709551615 kB\n", UINT64_MAX},
+        {"MemAvailable: 18446744073709551616 kB\n", std::nullopt},         // beyond 64 bits
+        {"", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(parseMemAvailable(c.text), c.bytes) << c.text;
+    }
+    EXPECT_EQ(parseKilobyteEntry("Name:\tvellacor\nVmPeak:\t  300000 kB\nVmSize:\t  281234 kB\n", "VmSize"),
+              281234ull * 1024);
 }
 
 TEST(MemoryTexts, CgroupFiles)
@@ -57,25 +77,47 @@ TEST(MemoryTexts, CgroupPathAndMount)
         "31 25 0:26 / /sys/fs/cgroup/unified rw,nosuid shared:10 - cgroup2 cgroup2 rw,nsdelegate\n"
         "35 25 0:30 / /sys/fs/cgroup/cpu rw - cgroup cgroup rw,cpu\n"
         "38 25 0:33 /docker/abc /sys/fs/cgroup/memory rw - cgroup cgroup rw,memory\n";
-    const std::optional<CgroupMount> v1 = cgroupMount(mountinfo, false);
-    ASSERT_TRUE(v1);
-    EXPECT_EQ(v1->root, "/docker/abc");
-    EXPECT_EQ(v1->mountPoint, "/sys/fs/cgroup/memory");
-    const std::optional<CgroupMount> v2 = cgroupMount(mountinfo, true);
-    ASSERT_TRUE(v2);
-    EXPECT_EQ(v2->mountPoint, "/sys/fs/cgroup/unified");
-    EXPECT_EQ(cgroupMount("35 25 0:30 / /sys/fs/cgroup/cpu rw - cgroup cgroup rw,cpu\n", false), std::nullopt);
+    const std::vector<CgroupMount> v1 = cgroupMounts(mountinfo, false);
+    ASSERT_EQ(v1.size(), 1u);
+    EXPECT_EQ(v1[0].root, "/docker/abc");
+    EXPECT_EQ(v1[0].mountPoint, "/sys/fs/cgroup/memory");
+    const std::vector<CgroupMount> v2 = cgroupMounts(mountinfo, true);
+    ASSERT_EQ(v2.size(), 1u);
+    EXPECT_EQ(v2[0].mountPoint, "/sys/fs/cgroup/unified");
+    EXPECT_TRUE(cgroupMounts("35 25 0:30 / /sys/fs/cgroup/cpu rw - cgroup cgroup rw,cpu\n", false).empty());
+
+    // The kernel escapes spaces, tabs, newlines and backslashes in the root
+    // and the mount point; /proc/self/cgroup prints the same path raw.
+    EXPECT_EQ(decodeMountField("/run/my\\040cgroups"), "/run/my cgroups");
+    EXPECT_EQ(decodeMountField("/machine.slice/machine-lxc\\134x2d1\\134x2dweb.scope"),
+              "/machine.slice/machine-lxc\\x2d1\\x2dweb.scope");
+    EXPECT_EQ(decodeMountField("/a\\011b\\012c"), "/a\tb\nc");
+    EXPECT_EQ(decodeMountField("/not\\08escape\\04"), "/not\\08escape\\04") << "not three octal digits";
+    EXPECT_EQ(cgroupDirectory({"/", "/sys/fs/cgroup"}, "/user.slice/app.scope"), "/sys/fs/cgroup/user.slice/app.scope");
+    EXPECT_EQ(cgroupDirectory({"/user.slice", "/run/u"}, "/user.slice/app.scope"), "/run/u/app.scope");
+    EXPECT_EQ(cgroupDirectory({"/user.slice", "/run/u"}, "/user.slice"), "/run/u");
+    EXPECT_EQ(cgroupDirectory({"/user", "/run/u"}, "/user.slice/app.scope"), std::nullopt) << "a prefix, not a parent";
+    EXPECT_EQ(cgroupDirectory({"/system.slice/foo.service", "/run/foo/cgroup"}, "/user.slice/app.scope"),
+              std::nullopt);
 }
 
 // A /proc and /sys of fixture files; anything else cannot be read.
 using Files = std::map<std::string, std::string>;
 
-MemoryFigures figuresOf(const Files& files)
+MemoryFigures figuresOf(const Files& files, std::optional<std::uint64_t> addressSpaceLimit = std::nullopt)
 {
-    return memoryFiguresFrom([&files](const std::string& path) -> std::optional<std::string> {
-        const auto found = files.find(path);
-        return found == files.end() ? std::nullopt : std::optional<std::string>(found->second);
-    });
+    return memoryFiguresFrom(
+        [&files](const std::string& path) -> std::optional<std::string> {
+            const auto found = files.find(path);
+            return found == files.end() ? std::nullopt : std::optional<std::string>(found->second);
+        },
+        addressSpaceLimit);
+}
+
+// Whether the grids of a size, alone, fit what the figures leave.
+bool gridsFit(int gridSize, const MemoryFigures& figures)
+{
+    return memoryVerdict({gridBytes(gridSize), 0}, figures).fits;
 }
 
 const std::string MEMINFO = "MemTotal: 24684364 kB\nMemAvailable: 8388608 kB\n"; // 8 GiB
@@ -103,8 +145,8 @@ TEST(MemoryFigures, CgroupV1AlongThePathToTheRoot)
     MemoryFigures figures = figuresOf(files);
     EXPECT_EQ(figures.systemAvailable, 8 * GiB);
     EXPECT_EQ(figures.cgroupRemaining, 200 * MiB) << "300 MiB less 120 used, of which 20 reclaimable";
-    EXPECT_FALSE(gridMemoryVerdict(4096, figures).fits);
-    EXPECT_TRUE(gridMemoryVerdict(2048, figures).fits);
+    EXPECT_FALSE(gridsFit(8192, figures));
+    EXPECT_TRUE(gridsFit(4096, figures));
 
     // A tighter limit on an ancestor binds the viewer's cgroup as well.
     files[V1_ROOT + "/session/memory.limit_in_bytes"] = std::to_string(400000000 + 50 * MiB) + "\n";
@@ -182,7 +224,84 @@ TEST(MemoryFigures, NoLimitAndUnreadableFiles)
         EXPECT_EQ(figures.systemAvailable, c.systemAvailable) << c.name;
         EXPECT_EQ(figures.cgroupRemaining, c.cgroupRemaining) << c.name;
     }
-    EXPECT_TRUE(gridMemoryVerdict(MAX_GRID_SIZE, figuresOf({})).fits) << "no figure: the allocator decides";
+    EXPECT_TRUE(gridsFit(MAX_GRID_SIZE, figuresOf({}))) << "no figure: the allocator decides";
+}
+
+// Each way a limit can be placed where a reader that looked only at the
+// first mount, or compared mountinfo's escaped fields with raw paths, or
+// stopped at a container's view, would not find it.
+TEST(MemoryFigures, EveryLimitThatAppliesIsFound)
+{
+    const std::string bytes200 = std::to_string(200 * MiB) + "\n";
+    const std::string bytes10 = std::to_string(10 * MiB) + "\n";
+    struct Case {
+        const char* name;
+        Files files;
+        std::optional<std::uint64_t> cgroupRemaining;
+    };
+    const Case cases[] = {
+        {"a cgroup2 mount of another subtree is listed first",
+         {{"/proc/self/mountinfo", "41 30 0:40 /system.slice/foo.service /run/foo/cgroup rw - cgroup2 cgroup2 rw\n"
+                                   "30 25 0:26 / /sys/fs/cgroup rw - cgroup2 cgroup2 rw\n"},
+          {"/proc/self/cgroup", "0::/user.slice/app.scope\n"},
+          {"/sys/fs/cgroup/user.slice/app.scope/memory.max", bytes200},
+          {"/sys/fs/cgroup/user.slice/app.scope/memory.current", bytes10},
+          {"/run/foo/cgroup/memory.max", "max\n"},
+          {"/run/foo/cgroup/memory.current", "1\n"}},
+         190 * MiB},
+        {"two v1 memory mounts, the first another's",
+         {{"/proc/self/mountinfo", "38 25 0:33 /docker/other /run/other rw - cgroup cgroup rw,memory\n"
+                                   "39 25 0:33 / /sys/fs/cgroup/memory rw - cgroup cgroup rw,memory\n"},
+          {"/proc/self/cgroup", "4:memory:/session/viewer\n"},
+          {"/sys/fs/cgroup/memory/session/viewer/memory.limit_in_bytes", bytes200},
+          {"/sys/fs/cgroup/memory/session/viewer/memory.usage_in_bytes", bytes10}},
+         190 * MiB},
+        {"a mount point with a space",
+         {{"/proc/self/mountinfo", "30 25 0:26 / /run/my\\040cgroups rw - cgroup2 cgroup2 rw\n"},
+          {"/proc/self/cgroup", "0::/a\n"},
+          {"/run/my cgroups/a/memory.max", bytes200},
+          {"/run/my cgroups/a/memory.current", bytes10}},
+         190 * MiB},
+        {"a systemd machine scope, a backslash in its name",
+         {{"/proc/self/mountinfo",
+           "30 25 0:26 /machine.slice/machine-lxc\\134x2d1\\134x2dweb.scope /sys/fs/cgroup rw - cgroup2 cgroup2 rw\n"},
+          {"/proc/self/cgroup", "0::/machine.slice/machine-lxc\\x2d1\\x2dweb.scope/app\n"},
+          {"/sys/fs/cgroup/app/memory.max", "max\n"},
+          {"/sys/fs/cgroup/app/memory.current", bytes10},
+          {"/sys/fs/cgroup/memory.max", bytes200},
+          {"/sys/fs/cgroup/memory.current", std::to_string(20 * MiB) + "\n"}},
+         180 * MiB},
+        {"a v1 limit above the container's view",
+         {{"/proc/self/mountinfo", "38 25 0:33 /docker/abc /sys/fs/cgroup/memory rw - cgroup cgroup rw,memory\n"},
+          {"/proc/self/cgroup", "4:memory:/docker/abc\n"},
+          {"/sys/fs/cgroup/memory/memory.limit_in_bytes", V1_NO_LIMIT},
+          {"/sys/fs/cgroup/memory/memory.usage_in_bytes", bytes10},
+          {"/sys/fs/cgroup/memory/memory.stat", "cache 1\nhierarchical_memory_limit " + bytes200}},
+         190 * MiB},
+        {"the tighter of two mounts that both show the cgroup",
+         {{"/proc/self/mountinfo", "30 25 0:26 / /sys/fs/cgroup rw - cgroup2 cgroup2 rw\n"
+                                   "41 30 0:26 /user.slice /run/user rw - cgroup2 cgroup2 rw\n"},
+          {"/proc/self/cgroup", "0::/user.slice/app.scope\n"},
+          {"/sys/fs/cgroup/user.slice/memory.max", bytes200},
+          {"/sys/fs/cgroup/user.slice/memory.current", std::to_string(50 * MiB) + "\n"},
+          {"/run/user/app.scope/memory.max", "max\n"},
+          {"/run/user/app.scope/memory.current", bytes10}},
+         150 * MiB},
+    };
+    for (const Case& c : cases) {
+        const MemoryFigures figures = figuresOf(c.files);
+        EXPECT_EQ(figures.cgroupRemaining, c.cgroupRemaining) << c.name;
+        EXPECT_FALSE(gridsFit(MAX_GRID_SIZE, figures)) << c.name;
+    }
+}
+
+TEST(MemoryFigures, AddressSpaceLeftUnderItsLimit)
+{
+    const Files status{{"/proc/self/status", "Name:\tvellacor\nVmSize:\t  307200 kB\n"}}; // 300 MiB mapped
+    EXPECT_EQ(figuresOf(status, 700 * MiB).addressSpaceRemaining, 400 * MiB);
+    EXPECT_EQ(figuresOf(status, 200 * MiB).addressSpaceRemaining, 0u) << "mapped beyond a limit lowered since";
+    EXPECT_EQ(figuresOf(status).addressSpaceRemaining, std::nullopt) << "no limit";
+    EXPECT_EQ(figuresOf({}, 700 * MiB).addressSpaceRemaining, std::nullopt) << "the mapped size unknown";
 }
 
 } // namespace

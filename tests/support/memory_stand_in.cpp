@@ -3,18 +3,33 @@
 
 #include "platform/system_memory.h"
 
+#include <cstddef>
+
 namespace {
 
-MemoryFigures standInFigures;
+std::vector<MemoryFigures> standInFigures{MemoryFigures{}};
+int reads = 0;
 
 } // namespace
 
 void setStandInMemoryFigures(const MemoryFigures& figures)
 {
-    standInFigures = figures;
+    setStandInMemoryFigureSequence({figures});
+}
+
+void setStandInMemoryFigureSequence(const std::vector<MemoryFigures>& figures)
+{
+    standInFigures = figures.empty() ? std::vector<MemoryFigures>{MemoryFigures{}} : figures;
+    reads = 0;
+}
+
+int standInMemoryReads()
+{
+    return reads;
 }
 
 MemoryFigures readSystemMemoryFigures()
 {
-    return standInFigures;
+    const std::size_t next = static_cast<std::size_t>(reads++);
+    return standInFigures[next < standInFigures.size() ? next : standInFigures.size() - 1];
 }

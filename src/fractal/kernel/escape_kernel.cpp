@@ -24,16 +24,17 @@ HWY_BEFORE_NAMESPACE();
 namespace escape_kernel {
 namespace HWY_NAMESPACE {
 
-void ComputeHeightsOfRectangle(std::uint16_t* heights, const double* columnCx, std::size_t columns,
+// The heights of the rectangle; paddedCx holds its real parts followed by
+// ROW_PADDING readable entries. The queue and the log are fixed arrays on
+// this function's stack: nothing is taken from the heap.
+void ComputeHeightsOfRectangle(std::uint16_t* heights, const double* paddedCx, std::size_t columns,
                                const double* rowCy, std::size_t rows, int maxIterations, bool heightInverted,
                                EscapeStepping stepping)
 {
     const D d;
-    std::vector<double> paddedCx(columns + QUEUE_PADDING, 0.0);
-    std::copy(columnCx, columnCx + columns, paddedCx.begin());
-    SampleQueue q =
-        emptyQueue(heights, paddedCx, columns, rowCy, rows, maxIterations, heightInverted, stepping.blockSteps);
-    ResultLog log = emptyLog();
+    SampleQueue q;
+    startQueue(q, heights, paddedCx, columns, rowCy, rows, maxIterations, heightInverted, stepping.blockSteps);
+    ResultLog log;
     if (stepping.detectCycles) {
         runPipeline<true>(d, q, log);
     } else {
@@ -55,6 +56,7 @@ HWY_AFTER_NAMESPACE();
 #include "fractal/height_rule.h"
 #include "fractal/kernel/tunables.h"
 #include "fractal/sample_window.h"
+#include "state/viewer_state.h"
 
 // The dispatch tables and the calls through them stay inside the kernel's
 // namespace and name the per-target functions unqualified: a build that
@@ -65,12 +67,12 @@ namespace escape_kernel {
 HWY_EXPORT(ComputeHeightsOfRectangle);
 HWY_EXPORT(KernelTargetName);
 
-static void dispatchRectangle(std::uint16_t* heights, const double* columnCx, std::size_t columns,
+static void dispatchRectangle(std::uint16_t* heights, const double* paddedCx, std::size_t columns,
                               const double* rowCy, std::size_t rows, int maxIterations, bool heightInverted,
                               EscapeStepping stepping)
 {
     HWY_DYNAMIC_DISPATCH(ComputeHeightsOfRectangle)
-    (heights, columnCx, columns, rowCy, rows, maxIterations, heightInverted, stepping);
+    (heights, paddedCx, columns, rowCy, rows, maxIterations, heightInverted, stepping);
 }
 
 static const char* dispatchedTargetName()
@@ -85,9 +87,9 @@ EscapeStepping steppingForCap(int maxIterations)
     return EscapeStepping{escape_kernel::BLOCK_STEPS, maxIterations >= escape_kernel::CYCLES_FROM_CAP};
 }
 
-void computeHeightsOfRectangleWith(std::uint16_t* heights, const double* columnCx, std::size_t columns,
-                                   const double* rowCy, std::size_t rows, int maxIterations, bool heightInverted,
-                                   EscapeStepping stepping)
+// The heights of a rectangle whose real parts are padded for the kernel.
+static void computePadded(std::uint16_t* heights, const double* paddedCx, std::size_t columns, const double* rowCy,
+                          std::size_t rows, int maxIterations, bool heightInverted, EscapeStepping stepping)
 {
     if (columns == 0 || rows == 0) {
         return;
@@ -97,8 +99,17 @@ void computeHeightsOfRectangleWith(std::uint16_t* heights, const double* columnC
         std::fill_n(heights, rows * columns, heightOfCount(0, maxIterations, heightInverted));
         return;
     }
-    escape_kernel::dispatchRectangle(heights, columnCx, columns, rowCy, rows, maxIterations, heightInverted,
+    escape_kernel::dispatchRectangle(heights, paddedCx, columns, rowCy, rows, maxIterations, heightInverted,
                                      stepping);
+}
+
+void computeHeightsOfRectangleWith(std::uint16_t* heights, const double* columnCx, std::size_t columns,
+                                   const double* rowCy, std::size_t rows, int maxIterations, bool heightInverted,
+                                   EscapeStepping stepping)
+{
+    std::vector<double> paddedCx(columns + escape_kernel::ROW_PADDING, 0.0);
+    std::copy(columnCx, columnCx + columns, paddedCx.begin());
+    computePadded(heights, paddedCx.data(), columns, rowCy, rows, maxIterations, heightInverted, stepping);
 }
 
 void computeHeightsOfRectangle(std::uint16_t* heights, const double* columnCx, std::size_t columns,
@@ -108,19 +119,34 @@ void computeHeightsOfRectangle(std::uint16_t* heights, const double* columnCx, s
                                   steppingForCap(maxIterations));
 }
 
+// The sample coordinates of the grid being computed, with the padding the
+// kernel reads past a row's end: room for the largest grid, in fixed
+// storage, so that computing a grid takes nothing from the heap. The viewer
+// computes one grid at a time.
+static double columnTable[MAX_GRID_SIZE + escape_kernel::ROW_PADDING];
+static double rowTable[MAX_GRID_SIZE];
+
 void computeHeightsFastWith(std::uint16_t* heights, int gridSize, int maxIterations, bool heightInverted,
                             EscapeStepping stepping)
 {
     if (gridSize < 1) {
         return;
     }
+    const auto n = static_cast<std::size_t>(gridSize);
+    if (gridSize > MAX_GRID_SIZE) {
+        // Beyond what the viewer reaches: coordinates on the heap.
+        const std::vector<double> columnCx = sampleCoordinates(WINDOW_LEFT, gridSize);
+        const std::vector<double> rowCy = sampleCoordinates(WINDOW_BOTTOM, gridSize);
+        computeHeightsOfRectangleWith(heights, columnCx.data(), n, rowCy.data(), n, maxIterations, heightInverted,
+                                      stepping);
+        return;
+    }
     // Every row's real parts are the same running sums, and so are the
     // imaginary parts of the rows: one table of each is the whole grid.
-    const std::vector<double> columnCx = sampleCoordinates(WINDOW_LEFT, gridSize);
-    const std::vector<double> rowCy = sampleCoordinates(WINDOW_BOTTOM, gridSize);
-    const auto n = static_cast<std::size_t>(gridSize);
-    computeHeightsOfRectangleWith(heights, columnCx.data(), n, rowCy.data(), n, maxIterations, heightInverted,
-                                  stepping);
+    fillSampleCoordinates(columnTable, WINDOW_LEFT, gridSize);
+    std::fill_n(columnTable + n, escape_kernel::ROW_PADDING, 0.0);
+    fillSampleCoordinates(rowTable, WINDOW_BOTTOM, gridSize);
+    computePadded(heights, columnTable, n, rowTable, n, maxIterations, heightInverted, stepping);
 }
 
 void computeHeightsFast(std::uint16_t* heights, int gridSize, int maxIterations, bool heightInverted)

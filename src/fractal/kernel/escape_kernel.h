@@ -39,7 +39,9 @@ void computeHeightsOfRectangleWith(std::uint16_t* heights, const double* columnC
                                    EscapeStepping stepping);
 
 // Same contract as computeHeightsPlain: gridSize^2 heights, row-major, at the
-// same sample coordinates.
+// same sample coordinates. Up to the largest grid it takes nothing from the
+// heap (the rectangles above copy their real parts to it), so it cannot fail
+// for memory; it computes one grid at a time.
 void computeHeightsFast(std::uint16_t* heights, int gridSize, int maxIterations, bool heightInverted);
 void computeHeightsFastWith(std::uint16_t* heights, int gridSize, int maxIterations, bool heightInverted,
                             EscapeStepping stepping);

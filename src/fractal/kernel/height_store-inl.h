@@ -23,9 +23,9 @@
 
 #include <hwy/highway.h>
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
-#include <vector>
 
 HWY_BEFORE_NAMESPACE();
 namespace escape_kernel {
@@ -56,19 +56,12 @@ inline void storeHeights(const SampleQueue& q, std::uint16_t* heights, const std
 
 // Finished samples of the refill: their escape counts and their indices in
 // the grid.
+// Fixed arrays, like the queue's.
 struct ResultLog {
-    std::vector<std::int64_t> count;
-    std::vector<std::int64_t> index;
+    std::array<std::int64_t, LOG_CAPACITY + MAX_LANES> count{};
+    std::array<std::int64_t, LOG_CAPACITY + MAX_LANES> index{};
     std::size_t size = 0;
 };
-
-inline ResultLog emptyLog()
-{
-    ResultLog log;
-    log.count.resize(LOG_CAPACITY + MAX_LANES);
-    log.index.resize(LOG_CAPACITY + MAX_LANES);
-    return log;
-}
 
 // Logs the given escape counts and grid indices of the lanes of `finished`.
 HWY_INLINE void logLanes(D d, ResultLog& log, VI count, VI index, M finished)

@@ -21,9 +21,9 @@
 #include <hwy/highway.h>
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
-#include <vector>
 
 HWY_BEFORE_NAMESPACE();
 namespace escape_kernel {
@@ -33,6 +33,7 @@ namespace HWY_NAMESPACE {
 // of a row: enough for a load of one vector for each group of the refill
 // or of a block.
 inline constexpr std::size_t QUEUE_PADDING = (LANE_GROUPS > BLOCK_GROUPS ? LANE_GROUPS : BLOCK_GROUPS) * MAX_LANES;
+static_assert(QUEUE_PADDING <= ROW_PADDING);
 
 // The rectangle being computed, and the samples queued from it. Entries
 // [head, tail) are pending; QUEUE_PADDING idle entries follow them, so the
@@ -46,19 +47,21 @@ struct SampleQueue {
     bool heightInverted;
     int blockSteps; // steps a block takes before its survivors are queued
     std::size_t nextRow = 0, nextColumn = 0; // where the next block starts
-    std::vector<double> cx, cy;
-    std::vector<std::int64_t> index;
+    // Fixed arrays, on the computing function's stack: computing a grid
+    // takes nothing from the heap, so it cannot fail for memory once the
+    // grids are there.
+    std::array<double, QUEUE_CAPACITY + QUEUE_PADDING> cx{}, cy{};
+    std::array<std::int64_t, QUEUE_CAPACITY + QUEUE_PADDING> index{};
     std::size_t head = 0, tail = 0;
 };
 
-// An empty queue over the rectangle; paddedCx holds its real parts followed
-// by QUEUE_PADDING zeros.
-inline SampleQueue emptyQueue(std::uint16_t* heights, const std::vector<double>& paddedCx, std::size_t columns,
-                              const double* rowCy, std::size_t rows, int maxIterations, bool heightInverted,
-                              int blockSteps)
+// Sets up `q` as an empty queue over the rectangle; paddedCx holds its real
+// parts followed by at least QUEUE_PADDING readable entries.
+inline void startQueue(SampleQueue& q, std::uint16_t* heights, const double* paddedCx, std::size_t columns,
+                       const double* rowCy, std::size_t rows, int maxIterations, bool heightInverted,
+                       int blockSteps)
 {
-    SampleQueue q;
-    q.columnCx = paddedCx.data();
+    q.columnCx = paddedCx;
     q.rowCy = rowCy;
     q.columns = columns;
     q.rows = rows;
@@ -66,10 +69,6 @@ inline SampleQueue emptyQueue(std::uint16_t* heights, const std::vector<double>&
     q.maxIterations = maxIterations;
     q.heightInverted = heightInverted;
     q.blockSteps = blockSteps;
-    q.cx.resize(QUEUE_CAPACITY + QUEUE_PADDING);
-    q.cy.resize(QUEUE_CAPACITY + QUEUE_PADDING);
-    q.index.resize(QUEUE_CAPACITY + QUEUE_PADDING);
-    return q;
 }
 
 // Moves the pending samples to the front of the queue.

@@ -42,6 +42,11 @@ inline constexpr std::size_t LOG_CAPACITY = 1024;
 // next one; a power of two, so that counting passes to it is cheap.
 inline constexpr unsigned CHECK_INTERVAL = 16;
 
+// Entries the stages may read past the end of a row's real parts, and past
+// the pending samples of the queue: a whole vector for each group of the
+// refill or of a block.
+inline constexpr std::size_t ROW_PADDING = (LANE_GROUPS > BLOCK_GROUPS ? LANE_GROUPS : BLOCK_GROUPS) * MOST_LANES;
+
 // The refill asks for a sample for every lane that may finish in a pass, two
 // per lane, and a top-up must still have room for one block's survivors.
 static_assert(QUEUE_CAPACITY >= (2 * LANE_GROUPS + BLOCK_GROUPS) * MOST_LANES);
