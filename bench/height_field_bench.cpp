@@ -206,6 +206,10 @@ BENCHMARK(BM_ComputeFractalPlain)->Apply(gridsAndCaps)->Args({4096, 250});
 BENCHMARK(BM_ComputeFractalFast)->Apply(gridsAndCaps)->Args({4096, 250});
 BENCHMARK(BM_ComputeFractalPlainEstimated)->Apply(gridsAndCaps)->Args({2048, 65525})->UseManualTime()->Iterations(1);
 BENCHMARK(BM_ComputeFractalFast)->Apply(gridsAndCaps)->Args({2048, 65525});
+// The largest grids, warm (their storage kept from one run to the next), as
+// the wait after '+' is measured against them (bench/key_to_frame.py).
+BENCHMARK(BM_ComputeFractalFast)->Apply(gridsAndCaps)->Args({8192, 25});
+BENCHMARK(BM_ComputeFractalFast)->Apply(gridsAndCaps)->Args({16384, 25});
 
 // Where one stepping gives way to the next: blocks alone against the refill
 // alone at low caps; then, as computeFractal steps, blocks of 32 steps and

@@ -52,9 +52,8 @@ void* takeGridMemory(std::size_t bytes)
     const std::size_t paged = pagedBytes(bytes);
     void* memory = mapAligned(paged);
     if (memory != nullptr) {
-        // Advice only: either may be refused (no huge pages offered, an
-        // older kernel), and the memory serves all the same.
-        madvise(memory, paged, MADV_HUGEPAGE);
+        // Advice only: an older kernel refuses it, and the memory serves all
+        // the same, faulted in page by page as it is first written.
         madvise(memory, paged, MADV_POPULATE_WRITE);
     }
     return memory;
