@@ -2,7 +2,7 @@
 """The wait after a key, measured from the real program: the viewer in its
 own Xvfb with the toolkit probe preloaded, driven with real key events.
 
-    bench/key_to_frame.py [--runs N] [--build DIR] [--cgroup] [--scenario NAME ...]
+    bench/key_to_frame.py [--runs N] [--build DIR] [--cgroup] [--no-thp] [--scenario NAME ...]
 
 For every key the probe's times (tests/e2e/glut_probe.cpp) split the wait
 into: before the frame (from the key's callback to the frame's first GL
@@ -13,6 +13,10 @@ the times it reads the process's memory: resident before the key, its peak
 during it (VmHWM, reset before each key), resident and mapped after it, and,
 with --cgroup, the peak of a memory cgroup of its own (v1 or v2), which
 also counts what the kernel keeps for it.
+
+With --no-thp the viewer runs with transparent huge pages unavailable to it
+(prctl PR_SET_THP_DISABLE, inherited across exec), as where the system's
+setting is `never`.
 
 Scenarios: 'plus' presses '+' from 128 to 16384 at cap 25; 'cap2048' and
 'cap8192' raise the cap with '1' from 25 to 1000 at those grids;
@@ -157,6 +161,20 @@ def scenario_steps(name):
     raise SystemExit(f'no scenario {name}')
 
 
+def without_huge_pages(binary, directory):
+    """A script that runs `binary`, in its place, with transparent huge pages
+    unavailable to it."""
+    path = os.path.join(directory, 'no-thp')
+    with open(path, 'w') as f:
+        f.write('#!/usr/bin/env python3\n'
+                'import ctypes, os, sys\n'
+                'PR_SET_THP_DISABLE = 41\n'
+                'ctypes.CDLL(None, use_errno=True).prctl(PR_SET_THP_DISABLE, 1, 0, 0, 0)\n'
+                f'os.execv({binary!r}, [{binary!r}] + sys.argv[1:])\n')
+    os.chmod(path, 0o755)
+    return path
+
+
 def run_scenario(name, use_cgroup):
     results = {}
     scratch = tempfile.mkdtemp(prefix='vellacor-bench-')
@@ -188,11 +206,15 @@ def main():
     parser.add_argument('--runs', type=int, default=3)
     parser.add_argument('--build', default=os.path.join(HERE, '..', 'build', 'test'))
     parser.add_argument('--cgroup', action='store_true', help='also measure the peak of a memory cgroup')
+    parser.add_argument('--no-thp', action='store_true', help='transparent huge pages unavailable to the viewer')
     parser.add_argument('--scenario', nargs='*', default=['plus', 'cap2048', 'cap8192'])
     args = parser.parse_args()
     build = os.path.abspath(args.build)
     os.environ.setdefault('VELLACOR_BINARY', os.path.join(build, 'vellacor'))
     os.environ.setdefault('VELLACOR_PROBE', os.path.join(build, 'tests', 'e2e', 'vellacor_glut_probe.so'))
+    if args.no_thp:
+        scratch = tempfile.mkdtemp(prefix='vellacor-bench-')
+        os.environ['VELLACOR_BINARY'] = without_huge_pages(os.environ['VELLACOR_BINARY'], scratch)
     for name in args.scenario:
         runs = []
         for run in range(args.runs):

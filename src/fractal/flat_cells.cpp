@@ -7,16 +7,34 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace {
+
+// The flat cells and runs of one row of flags; 32-bit sums, so that the
+// compiler adds whole vectors of flags at once.
+FlatRuns countRow(const std::uint8_t* flags, std::size_t n)
+{
+    unsigned flatCells = flags[0];
+    unsigned runs = flags[0];
+    for (std::size_t j = 1; j < n; ++j) {
+        flatCells += flags[j];
+        runs += static_cast<unsigned>(flags[j] & (flags[j - 1] ^ 1u));
+    }
+    return {flatCells, runs};
+}
+
+} // namespace
+
 void findFlatCells(ViewerState& state)
 {
     markFlatCells(state.heights.values.get(), state.flatCells.values.get(), state.gridSize);
 }
 
-void markFlatCells(const std::uint16_t* h, std::uint8_t* mask, int gridSize)
+FlatRuns markFlatCells(const std::uint16_t* h, std::uint8_t* mask, int gridSize)
 {
     const std::size_t n = gridSize > 0 ? static_cast<std::size_t>(gridSize) : 0;
+    FlatRuns counted;
     if (n == 0) {
-        return;
+        return counted;
     }
     // Every entry is written exactly once, so the mask needs no clearing
     // beforehand: the cells are flagged row by row, and the last column and
@@ -32,23 +50,26 @@ void markFlatCells(const std::uint16_t* h, std::uint8_t* mask, int gridSize)
             flags[j] = static_cast<std::uint8_t>(flat);
         }
         flags[n - 1] = 0;
+        // Counted while the row is still in the cache.
+        const FlatRuns rowRuns = countRow(flags, n);
+        counted.flatCells += rowRuns.flatCells;
+        counted.runs += rowRuns.runs;
     }
     std::fill(mask + (n - 1) * n, mask + n * n, std::uint8_t{0});
+    return counted;
 }
 
-FlatRuns countFlatRuns(const std::uint8_t* mask, std::size_t count)
+
+FlatRuns countFlatRuns(const std::uint8_t* mask, int gridSize)
 {
-    // Without branches, like the mask itself: a run starts at every flag
-    // whose left neighbour is clear, and the last column's clear flag ends
-    // every row's runs, so none continues into the next row.
-    if (count == 0) {
-        return {};
+    // A run starts at every flag whose left neighbour is clear; the last
+    // column's clear flag ends every row's runs, so none crosses a row.
+    const std::size_t n = gridSize > 0 ? static_cast<std::size_t>(gridSize) : 0;
+    FlatRuns counted;
+    for (std::size_t start = 0; start + n <= n * n && n > 0; start += n) {
+        const FlatRuns row = countRow(mask + start, n);
+        counted.flatCells += row.flatCells;
+        counted.runs += row.runs;
     }
-    std::uint64_t flatCells = mask[0];
-    std::uint64_t runs = mask[0];
-    for (std::size_t k = 1; k < count; ++k) {
-        flatCells += mask[k];
-        runs += static_cast<unsigned>(mask[k] & (mask[k - 1] ^ 1u));
-    }
-    return {flatCells, runs};
+    return counted;
 }

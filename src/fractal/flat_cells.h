@@ -2,7 +2,6 @@
 // are equal. The terrain mesh merges runs of flat cells into quads.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 
 struct ViewerState;
@@ -13,13 +12,16 @@ struct ViewerState;
 // must already hold gridSize^2 entries.
 void findFlatCells(ViewerState& state);
 
-// The same for grids held anywhere: gridSize^2 heights and flags.
-void markFlatCells(const std::uint16_t* heights, std::uint8_t* flatCells, int gridSize);
-
-// How many cells of a mask of `count` entries are flat, and in how many runs
-// along the rows they lie: what the size of the terrain mesh follows from.
+// How many cells of a mask are flat, and in how many runs along the rows
+// they lie: what the size of the terrain mesh follows from.
 struct FlatRuns {
     std::uint64_t flatCells = 0;
     std::uint64_t runs = 0;
 };
-FlatRuns countFlatRuns(const std::uint8_t* flatCells, std::size_t count);
+
+// The same as findFlatCells for grids held anywhere, gridSize^2 heights and
+// flags; returns what it marked, counted as it went.
+FlatRuns markFlatCells(const std::uint16_t* heights, std::uint8_t* flatCells, int gridSize);
+
+// The flat cells and runs of a mask of gridSize^2 flags.
+FlatRuns countFlatRuns(const std::uint8_t* flatCells, int gridSize);

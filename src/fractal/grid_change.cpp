@@ -16,10 +16,18 @@ namespace {
 
 // Whether a need fits the memory the process can still get, against the
 // figures as they are now; says why not on standard error when it does not.
-bool fitsOrSays(const std::string& asked, const MemoryNeed& need)
+// `alsoFrees`, counted only where the need does not fit without it, is more
+// that the change gives back.
+template <typename AlsoFrees>
+bool fitsOrSays(const std::string& asked, MemoryNeed need, AlsoFrees alsoFrees)
 {
     try {
-        const GridMemoryVerdict verdict = memoryVerdict(need, readSystemMemoryFigures());
+        const MemoryFigures figures = readSystemMemoryFigures();
+        GridMemoryVerdict verdict = memoryVerdict(need, figures);
+        if (!verdict.fits) {
+            need.frees += alsoFrees();
+            verdict = memoryVerdict(need, figures);
+        }
         if (!verdict.fits) {
             std::fputs(refusalLine(asked, verdict).c_str(), stderr);
         }
@@ -31,22 +39,28 @@ bool fitsOrSays(const std::string& asked, const MemoryNeed& need)
     }
 }
 
-// What the driver keeps for the terrain of these grids.
-std::uint64_t terrainBytes(const std::uint8_t* flatCells, int gridSize)
+bool fitsOrSays(const std::string& asked, const MemoryNeed& need)
 {
-    const FlatRuns runs = countFlatRuns(flatCells, gridEntryCount(gridSize));
+    return fitsOrSays(asked, need, [] { return std::uint64_t{0}; });
+}
+
+// What the driver keeps for the terrain of a mask with these flat runs.
+std::uint64_t terrainBytes(int gridSize, const FlatRuns& runs)
+{
     return compiledTerrainBytes(terrainVertices(gridSize, runs.flatCells, runs.runs));
+}
+
+// What the driver keeps for the terrain of the state's grids.
+std::uint64_t terrainBytes(const ViewerState& state)
+{
+    return terrainBytes(state.gridSize, countFlatRuns(state.flatCells.values.get(), state.gridSize));
 }
 
 template <typename Entry>
 bool takeGrid(GridStorage<Entry>& grid, std::size_t entries)
 {
-    try {
-        grid = {std::make_unique_for_overwrite<Entry[]>(entries), entries};
-        return true;
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
+    grid = takeGridStorage<Entry>(entries);
+    return grid.values != nullptr;
 }
 
 // A grid of another size: taken beside the old one, which stays whole until
@@ -63,12 +77,12 @@ bool changeSize(ViewerState& state, int gridSize, int maxIterations)
     if (!takeGrid(heights, entries) || !takeGrid(flatCells, entries)) {
         return false;
     }
-    fillGrids(heights.values.get(), flatCells.values.get(), gridSize, maxIterations, state.heightInverted);
+    const FlatRuns runs =
+        fillGrids(heights.values.get(), flatCells.values.get(), gridSize, maxIterations, state.heightInverted);
     // The new grids are held now; the old grids and the old terrain go once
     // the change is made.
-    const MemoryNeed terrain{terrainBytes(flatCells.values.get(), gridSize),
-                             gridBytes(state.gridSize) + terrainBytes(state.flatCells.values.get(), state.gridSize)};
-    if (!fitsOrSays(asked, terrain)) {
+    if (!fitsOrSays(asked, {terrainBytes(gridSize, runs), gridBytes(state.gridSize)},
+                    [&state] { return terrainBytes(state); })) {
         return false;
     }
     // Nothing from here on allocates: the change cannot fail halfway.
@@ -84,15 +98,16 @@ bool changeSize(ViewerState& state, int gridSize, int maxIterations)
 // terrain does not fit, so the grids and the compiled terrain match again.
 bool changeCap(ViewerState& state, int maxIterations)
 {
+    // The old terrain is counted before its mask is computed over.
     const int gridSize = state.gridSize;
-    const std::uint64_t oldTerrain = terrainBytes(state.flatCells.values.get(), gridSize);
+    const std::uint64_t oldTerrain = terrainBytes(state);
     const int oldCap = state.maxIterations;
     const bool oldMeshDirty = state.meshDirty;
     state.maxIterations = maxIterations;
-    fillGrids(state.heights.values.get(), state.flatCells.values.get(), gridSize, maxIterations, state.heightInverted);
+    const FlatRuns runs = fillGrids(state.heights.values.get(), state.flatCells.values.get(), gridSize,
+                                    maxIterations, state.heightInverted);
     state.meshDirty = true;
-    if (fitsOrSays(capAsked(maxIterations),
-                   {terrainBytes(state.flatCells.values.get(), gridSize), oldTerrain})) {
+    if (fitsOrSays(capAsked(maxIterations), {terrainBytes(gridSize, runs), oldTerrain})) {
         return true;
     }
     state.maxIterations = oldCap;
@@ -127,15 +142,12 @@ bool changeGrid(ViewerState& state, int gridSize, int maxIterations)
 
 bool windowFits(const ViewerState& state)
 {
-    return addressSpaceHolds(WINDOW_ADDRESS_SPACE + FIRST_FRAME_ADDRESS_SPACE +
-                                 terrainBytes(state.flatCells.values.get(), state.gridSize),
-                             "the window");
+    return addressSpaceHolds(WINDOW_ADDRESS_SPACE + FIRST_FRAME_ADDRESS_SPACE + terrainBytes(state), "the window");
 }
 
 bool firstFrameFits(const ViewerState& state)
 {
-    return addressSpaceHolds(FIRST_FRAME_ADDRESS_SPACE + terrainBytes(state.flatCells.values.get(), state.gridSize),
-                             "the first frame");
+    return addressSpaceHolds(FIRST_FRAME_ADDRESS_SPACE + terrainBytes(state), "the first frame");
 }
 
 bool resizeGrids(ViewerState& state, int gridSize)

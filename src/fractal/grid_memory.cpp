@@ -1,6 +1,8 @@
 // The memory a grid change costs, and the verdict on it.
 #include "fractal/grid_memory.h"
 
+#include "platform/page_memory.h"
+
 namespace {
 
 // What Mesa keeps of a compiled terrain for each vertex: the most measured
@@ -20,8 +22,8 @@ bool fitsUnder(std::uint64_t net, std::uint64_t margin, std::optional<std::uint6
 
 std::uint64_t gridBytes(int gridSize)
 {
-    const auto n = static_cast<std::uint64_t>(gridSize);
-    return 3 * n * n;
+    const auto entries = static_cast<std::uint64_t>(gridSize) * static_cast<std::uint64_t>(gridSize);
+    return pagedBytes(2 * entries) + pagedBytes(entries);
 }
 
 std::uint64_t terrainVertices(int gridSize, std::uint64_t flatCells, std::uint64_t runs)

@@ -17,7 +17,8 @@
 #include <optional>
 #include <string>
 
-// Both grids: 2 bytes of height and 1 byte of mask per sample.
+// Both grids: 2 bytes of height and 1 byte of mask per sample, each grid
+// rounded up to whole huge pages from one huge page on (page_memory.h).
 std::uint64_t gridBytes(int gridSize);
 
 // The vertices the terrain mesh emits for a grid with the given flat cells

@@ -2,17 +2,38 @@
 // flat-cell mask: a count and the entries behind it, nothing else.
 #pragma once
 
+#include "platform/page_memory.h"
+
 #include <cstddef>
 #include <memory>
 #include <span>
+
+// Gives a grid's memory back to where takeGridStorage took it from.
+template <typename Entry>
+struct GridRelease {
+    std::size_t count = 0;
+    void operator()(Entry* values) const { releaseGridMemory(values, count * sizeof(Entry)); }
+};
 
 // The fractal code writes every entry of a grid before anything reads it,
 // so new storage is taken without being zero-filled first.
 template <typename Entry>
 struct GridStorage {
-    std::unique_ptr<Entry[]> values;
+    std::unique_ptr<Entry[], GridRelease<Entry>> values;
     std::size_t count = 0;
 };
+
+// Storage of `count` entries (platform/page_memory.h), or none, with a count
+// of 0, where it cannot be had.
+template <typename Entry>
+GridStorage<Entry> takeGridStorage(std::size_t count)
+{
+    auto* values = static_cast<Entry*>(takeGridMemory(count * sizeof(Entry)));
+    if (values == nullptr) {
+        return {};
+    }
+    return {std::unique_ptr<Entry[], GridRelease<Entry>>(values, GridRelease<Entry>{count}), count};
+}
 
 template <typename Entry>
 std::span<Entry> gridValues(GridStorage<Entry>& grid)

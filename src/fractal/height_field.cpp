@@ -62,8 +62,9 @@ void computeFractalWith(ViewerState& state, HeightsFiller fillHeights)
     state.meshDirty = true;
 }
 
-void fillGrids(std::uint16_t* heights, std::uint8_t* flatCells, int gridSize, int maxIterations, bool heightInverted)
+FlatRuns fillGrids(std::uint16_t* heights, std::uint8_t* flatCells, int gridSize, int maxIterations,
+                   bool heightInverted)
 {
     computeHeightsFast(heights, gridSize, maxIterations, heightInverted);
-    markFlatCells(heights, flatCells, gridSize);
+    return markFlatCells(heights, flatCells, gridSize);
 }

@@ -6,6 +6,8 @@
 // plain per-sample loop that every faster path must match bit for bit.
 #pragma once
 
+#include "fractal/flat_cells.h"
+
 #include <cstdint>
 
 struct ViewerState;
@@ -29,8 +31,10 @@ void computeHeightsPlain(std::uint16_t* heights, int gridSize, int maxIterations
 void computeFractal(ViewerState& state);
 
 // Fills grids of gridSize^2 entries held anywhere: every height with the
-// given cap and convention, then the flat-cell mask. Allocates nothing.
-void fillGrids(std::uint16_t* heights, std::uint8_t* flatCells, int gridSize, int maxIterations, bool heightInverted);
+// given cap and convention, then the flat-cell mask; returns the mask's flat
+// cells and runs. Allocates nothing.
+FlatRuns fillGrids(std::uint16_t* heights, std::uint8_t* flatCells, int gridSize, int maxIterations,
+                   bool heightInverted);
 
 // computeFractal with the given way of filling the heights, so that the
 // plain loop can be measured in the very same steps as the vector kernel.

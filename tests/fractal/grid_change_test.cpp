@@ -131,7 +131,7 @@ TEST_F(GridChangeRefused, EachChangeThatDoesNotFitSaysSoAndKeepsTheGrid)
 // The terrain of a grid as the weighing counts it.
 std::uint64_t terrainOf(const ViewerState& state)
 {
-    const FlatRuns runs = countFlatRuns(state.flatCells.values.get(), state.flatCells.count);
+    const FlatRuns runs = countFlatRuns(state.flatCells.values.get(), state.gridSize);
     return compiledTerrainBytes(terrainVertices(state.gridSize, runs.flatCells, runs.runs));
 }
 

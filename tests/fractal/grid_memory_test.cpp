@@ -67,7 +67,7 @@ TEST(GridMemory, TerrainVerticesAreTheMeshEmitted)
 {
     for (auto [gridSize, maxIterations] : {std::pair{128, 25}, std::pair{256, 75}, std::pair{512, 1000}}) {
         const ViewerState state = computedGrid(gridSize, maxIterations);
-        const FlatRuns runs = countFlatRuns(state.flatCells.values.get(), state.flatCells.count);
+        const FlatRuns runs = countFlatRuns(state.flatCells.values.get(), state.gridSize);
         setGlStandInMode(GlStandInMode::Count);
         clearRecordedCalls();
         drawTerrain(state, SHADE_LINEAR, false);
@@ -76,7 +76,7 @@ TEST(GridMemory, TerrainVerticesAreTheMeshEmitted)
         setGlStandInMode(GlStandInMode::Record);
     }
     const ViewerState defaults = computedGrid(128, 25);
-    const FlatRuns runs = countFlatRuns(defaults.flatCells.values.get(), defaults.flatCells.count);
+    const FlatRuns runs = countFlatRuns(defaults.flatCells.values.get(), defaults.gridSize);
     EXPECT_EQ(runs.flatCells, 12306u);
     EXPECT_EQ(runs.runs, 991u);
     EXPECT_EQ(terrainVertices(128, runs.flatCells, runs.runs), 13846u);

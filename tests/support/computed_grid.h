@@ -50,6 +50,6 @@ std::vector<Entry> copyOf(const GridStorage<Entry>& grid)
 template <typename Entry>
 void fillGrid(GridStorage<Entry>& grid, std::size_t count, Entry value)
 {
-    grid = {std::make_unique<Entry[]>(count), count};
+    grid = takeGridStorage<Entry>(count);
     std::fill_n(grid.values.get(), count, value);
 }
