@@ -18,9 +18,10 @@ inline constexpr int SHADE_SQRT_FROM_CAP = 2;
 inline constexpr int SHADING_MODE_COUNT = 3;
 
 // Grid resolution bounds. The grid only doubles and halves from 128; the
-// grids take 3 bytes a sample, and one doubling past the largest would need
-// 3 GiB for them alone. Short of that bound the limit is memory, which the
-// grid change weighs (fractal/grid_change.h).
+// grids take 3 bytes a sample, and one doubling past the largest would take
+// four times their memory again, beyond what a desktop can spare. Short of
+// that bound the limit is memory, which the grid change weighs
+// (fractal/grid_change.h).
 inline constexpr int MIN_GRID_SIZE = 128;
 inline constexpr int MAX_GRID_SIZE = 16384;
 

@@ -5,9 +5,9 @@
 //
 // A pass steps every lane and tests only for escape. Every CHECK_INTERVAL
 // passes a check finds the lanes that have reached the cap (and, with cycle
-// detection, those caught in a cycle); a lane may step up to
-// CHECK_INTERVAL - 1 times past the cap, and one that escapes there has, like
-// one that never escapes, the cap as its count.
+// detection, those caught in a cycle); a lane may step on past the cap until
+// the next check, and one that escapes there has, like one that never
+// escapes, the cap as its count.
 // Included once per target, like every -inl.h of the kernel.
 
 #if defined(VELLACOR_FRACTAL_KERNEL_LANE_REFILL_INL_H_) == defined(HWY_TARGET_TOGGLE)
