@@ -14,12 +14,25 @@
 
 namespace {
 
+// What a refusal line names as asked for, put into words only when a line
+// is written: a grid's name can be longer than a string holds without the
+// heap.
+struct Asked {
+    bool grid;
+    int value; // the grid's side, or the cap
+};
+
+std::string askedText(Asked asked)
+{
+    return asked.grid ? gridAsked(asked.value) : capAsked(asked.value);
+}
+
 // Whether a need fits the memory the process can still get, against the
 // figures as they are now; says why not on standard error when it does not.
 // `alsoFrees`, counted only where the need does not fit without it, is more
 // that the change gives back.
 template <typename AlsoFrees>
-bool fitsOrSays(const std::string& asked, MemoryNeed need, AlsoFrees alsoFrees)
+bool fitsOrSays(Asked asked, MemoryNeed need, AlsoFrees alsoFrees)
 {
     try {
         const MemoryFigures figures = readSystemMemoryFigures();
@@ -29,7 +42,7 @@ bool fitsOrSays(const std::string& asked, MemoryNeed need, AlsoFrees alsoFrees)
             verdict = memoryVerdict(need, figures);
         }
         if (!verdict.fits) {
-            std::fputs(refusalLine(asked, verdict).c_str(), stderr);
+            std::fputs(refusalLine(askedText(asked), verdict).c_str(), stderr);
         }
         return verdict.fits;
     } catch (const std::bad_alloc&) {
@@ -39,7 +52,7 @@ bool fitsOrSays(const std::string& asked, MemoryNeed need, AlsoFrees alsoFrees)
     }
 }
 
-bool fitsOrSays(const std::string& asked, const MemoryNeed& need)
+bool fitsOrSays(Asked asked, const MemoryNeed& need)
 {
     return fitsOrSays(asked, need, [] { return std::uint64_t{0}; });
 }
@@ -67,7 +80,7 @@ bool takeGrid(GridStorage<Entry>& grid, std::size_t entries)
 // the new one is computed and its terrain has been weighed too.
 bool changeSize(ViewerState& state, int gridSize, int maxIterations)
 {
-    const std::string asked = gridAsked(gridSize);
+    const Asked asked{true, gridSize};
     if (!fitsOrSays(asked, {gridBytes(gridSize), 0})) {
         return false;
     }
@@ -107,7 +120,7 @@ bool changeCap(ViewerState& state, int maxIterations)
     const FlatRuns runs = fillGrids(state.heights.values.get(), state.flatCells.values.get(), gridSize,
                                     maxIterations, state.heightInverted);
     state.meshDirty = true;
-    if (fitsOrSays(capAsked(maxIterations), {terrainBytes(gridSize, runs), oldTerrain})) {
+    if (fitsOrSays(Asked{false, maxIterations}, {terrainBytes(gridSize, runs), oldTerrain})) {
         return true;
     }
     state.maxIterations = oldCap;

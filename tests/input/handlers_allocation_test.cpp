@@ -54,8 +54,10 @@ TEST_F(HandlersUnderFailingAllocations, NoKeyAbortsOrLeavesAMix)
         unsigned char key;
         int gridSize, maxIterations;
     };
-    for (const Case c : {Case{'+', 256, 25}, Case{'-', 512, 25}, Case{'1', 256, 25}, Case{'2', 256, 50},
-                         Case{'m', 256, 25}, Case{'i', 256, 25}}) {
+    // From 1024 up, the name of the grid asked for is longer than a string
+    // holds without the heap.
+    for (const Case c : {Case{'+', 256, 25}, Case{'+', 1024, 25}, Case{'-', 512, 25}, Case{'1', 256, 25},
+                         Case{'2', 256, 50}, Case{'m', 256, 25}, Case{'i', 256, 25}}) {
         startAt(c.gridSize, c.maxIterations);
         setGlStandInMode(GlStandInMode::Count); // a log would allocate too
         armAllocations(0);
