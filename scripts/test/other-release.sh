@@ -102,6 +102,9 @@ make_chroot() {
 # In the script's own mount namespace: binds what the chroot needs and runs
 # the test command inside it.
 in_namespace() {
+  # The chroot's root is a mount point, as a system's root is: tools that
+  # change the propagation of / (unshare --mount) need one.
+  mount --bind "$chroot_dir" "$chroot_dir"
   for fs in proc sys dev; do
     mount --rbind "/$fs" "$chroot_dir/$fs"
   done
