@@ -155,7 +155,8 @@ bool changeGrid(ViewerState& state, int gridSize, int maxIterations)
 
 bool windowFits(const ViewerState& state)
 {
-    return addressSpaceHolds(WINDOW_ADDRESS_SPACE + FIRST_FRAME_ADDRESS_SPACE + terrainBytes(state), "the window");
+    const std::uint64_t window = windowAddressSpace(readThreadFigures());
+    return addressSpaceHolds(window + FIRST_FRAME_ADDRESS_SPACE + terrainBytes(state), "the window");
 }
 
 bool firstFrameFits(const ViewerState& state)

@@ -3,6 +3,8 @@
 
 #include "platform/page_memory.h"
 
+#include <algorithm>
+
 namespace {
 
 // What Mesa keeps of a compiled terrain for each vertex: the most measured
@@ -10,6 +12,14 @@ namespace {
 constexpr std::uint64_t TERRAIN_BYTES_PER_VERTEX = 33;
 
 constexpr std::uint64_t MIB = 1u << 20;
+
+// The window's mappings besides its threads' stacks.
+constexpr std::uint64_t WINDOW_OWN_ADDRESS_SPACE = 40 * MIB;
+// The driver's threads that are not one per processor (its shader compiler's
+// queues, its disk cache's writer), one spare; and each stack's guard and
+// rounding.
+constexpr std::uint64_t DRIVER_OWN_THREADS = 4;
+constexpr std::uint64_t STACK_GUARD = 64u << 10;
 
 // A need against one figure: it fits when it gives back at least what it
 // takes, or when it fits with its margin.
@@ -30,6 +40,12 @@ std::uint64_t terrainVertices(int gridSize, std::uint64_t flatCells, std::uint64
 {
     const auto n = static_cast<std::uint64_t>(gridSize);
     return n < 2 ? 0 : 2 * n * (n - 1) - 2 * flatCells + 6 * runs;
+}
+
+std::uint64_t windowAddressSpace(const ThreadFigures& threads)
+{
+    const std::uint64_t driverThreads = std::max(threads.processors, 1u) + DRIVER_OWN_THREADS;
+    return WINDOW_OWN_ADDRESS_SPACE + driverThreads * (threads.defaultStackBytes + STACK_GUARD);
 }
 
 std::uint64_t compiledTerrainBytes(std::uint64_t vertices)

@@ -37,12 +37,15 @@ std::uint64_t compiledTerrainBytes(std::uint64_t vertices);
 inline constexpr std::uint64_t GRID_MEMORY_MARGIN = 24ull << 20;
 inline constexpr std::uint64_t ADDRESS_SPACE_MARGIN = 16ull << 20;
 
-// What the driver maps for the window and its rendering context, and then
-// for the first frame (its shaders and the first terrain), as measured with
-// Mesa's software renderer; a driver that takes more is refused memory and
-// ends the process, so a start under a tighter address-space limit stops
-// before, saying why.
-inline constexpr std::uint64_t WINDOW_ADDRESS_SPACE = 48ull << 20;
+// What the driver maps for the window and its rendering context: its own
+// mappings, the most measured with Mesa's software renderer on Debian 12 and
+// 13, and a stack for each of its threads, one per processor and a few of
+// its own. A driver that takes more is refused memory and ends the process,
+// so a start under a tighter address-space limit stops before, saying why.
+std::uint64_t windowAddressSpace(const ThreadFigures& threads);
+
+// What the driver maps for the first frame: its shaders and the first
+// terrain, beyond the terrain's own share.
 inline constexpr std::uint64_t FIRST_FRAME_ADDRESS_SPACE = 16ull << 20;
 
 // A change's cost in memory beyond what the process holds: what it takes

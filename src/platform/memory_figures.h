@@ -24,6 +24,14 @@ struct MemoryFigures {
     std::optional<std::uint64_t> addressSpaceRemaining; // RLIMIT_AS less the mapped size, bytes
 };
 
+// What the threads the GL driver starts take of the address space: it starts
+// a rendering thread for each processor online, and each gets a stack of the
+// size a thread gets when its creator chooses none.
+struct ThreadFigures {
+    unsigned processors = 1;
+    std::uint64_t defaultStackBytes = 0;
+};
+
 // The smaller of two figures where both are known, the known one where only
 // one is, and none where neither is.
 std::optional<std::uint64_t> smallerKnown(std::optional<std::uint64_t> a, std::optional<std::uint64_t> b);

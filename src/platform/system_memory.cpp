@@ -2,7 +2,9 @@
 // worked out in memory_figures.cpp.
 #include "platform/system_memory.h"
 
+#include <pthread.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <fstream>
@@ -35,4 +37,22 @@ static std::optional<std::uint64_t> addressSpaceLimit()
 MemoryFigures readSystemMemoryFigures()
 {
     return memoryFiguresFrom(readTextFile, addressSpaceLimit());
+}
+
+ThreadFigures readThreadFigures()
+{
+    ThreadFigures figures;
+    const long online = sysconf(_SC_NPROCESSORS_ONLN);
+    if (online > 1) {
+        figures.processors = static_cast<unsigned>(online);
+    }
+    pthread_attr_t defaults;
+    if (pthread_getattr_default_np(&defaults) == 0) {
+        std::size_t stackBytes = 0;
+        if (pthread_attr_getstacksize(&defaults, &stackBytes) == 0) {
+            figures.defaultStackBytes = stackBytes;
+        }
+        pthread_attr_destroy(&defaults);
+    }
+    return figures;
 }

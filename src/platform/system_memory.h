@@ -6,3 +6,6 @@
 // MemAvailable and the remaining cgroup limit, read now. Files that are
 // missing or unreadable give no figure.
 MemoryFigures readSystemMemoryFigures();
+
+// The processors online and the default stack size of a new thread.
+ThreadFigures readThreadFigures();

@@ -61,6 +61,17 @@ TEST(GridMemory, SizesInSixtyFourBits)
     EXPECT_EQ(terrainVertices(MAX_GRID_SIZE, 0, 0), 2ull * 16384 * 16383);
 }
 
+// The driver starts a rendering thread per processor: on a larger machine
+// its window maps a stack more for each, whatever size stacks have there.
+TEST(GridMemory, WindowGrowsByAStackPerProcessor)
+{
+    for (const std::uint64_t stack : {std::uint64_t{8} << 20, std::uint64_t{32} << 20}) {
+        const std::uint64_t two = windowAddressSpace({2, stack});
+        EXPECT_GE(windowAddressSpace({16, stack}) - two, 14 * stack) << stack;
+        EXPECT_EQ(windowAddressSpace({0, stack}), windowAddressSpace({1, stack}));
+    }
+}
+
 // The formula gives the vertices drawTerrain really emits, for grids whose
 // runs start at column 0, end at the last column and lie side by side.
 TEST(GridMemory, TerrainVerticesAreTheMeshEmitted)

@@ -6,8 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <pthread.h>
+
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 namespace {
 
@@ -20,6 +23,22 @@ TEST(SystemMemory, ReadsMemAvailable)
     const MemoryFigures figures = readSystemMemoryFigures();
     ASSERT_TRUE(figures.systemAvailable.has_value());
     EXPECT_GT(*figures.systemAvailable, 0u);
+}
+
+// The driver's threads are made without a stack size of their own: the
+// default read must be the stack such a thread gets.
+TEST(SystemMemory, DefaultStackIsTheOneANewThreadGets)
+{
+    const ThreadFigures figures = readThreadFigures();
+    EXPECT_GE(figures.processors, 1u);
+    std::size_t stackBytes = 0;
+    std::thread([&stackBytes] {
+        pthread_attr_t attributes;
+        ASSERT_EQ(pthread_getattr_np(pthread_self(), &attributes), 0);
+        pthread_attr_getstacksize(&attributes, &stackBytes);
+        pthread_attr_destroy(&attributes);
+    }).join();
+    EXPECT_EQ(figures.defaultStackBytes, stackBytes);
 }
 
 } // namespace

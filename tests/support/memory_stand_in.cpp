@@ -28,6 +28,11 @@ int standInMemoryReads()
     return reads;
 }
 
+ThreadFigures readThreadFigures()
+{
+    return {2, 8u << 20};
+}
+
 MemoryFigures readSystemMemoryFigures()
 {
     const std::size_t next = static_cast<std::size_t>(reads++);
