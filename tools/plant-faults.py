@@ -163,7 +163,7 @@ FAULTS = [
           'kernel real part associated as xsq - (ysq - cx)'),
     Fault('F12', 'src/fractal/kernel/height_store-inl.h',
           '    if (q.heightInverted) {\n        height = hn::Sub(cap, fromCap);\n    }\n',
-          '',
+          '    static_cast<void>(q);\n    static_cast<void>(cap);\n',
           'vector height store ignores the inverted convention'),
     Fault('F13', 'src/fractal/height_field.cpp',
           'y = 2.0 * (x * y) + cy;',
@@ -347,7 +347,7 @@ FAULTS = [
           'a kB figure beyond 2^54 wraps'),
     Fault('M5', 'src/fractal/grid_change.cpp',
           '            need.frees += alsoFrees();\n',
-          '',
+          '            static_cast<void>(alsoFrees);\n',
           'the old terrain a new size frees not counted'),
     Fault('M6', 'src/fractal/grid_memory.cpp',
           '    if (!fitsUnder(net, ADDRESS_SPACE_MARGIN, figures.addressSpaceRemaining)) {',
@@ -361,6 +361,14 @@ FAULTS = [
           'return n < 2 ? 0 : 2 * n * (n - 1) - 2 * flatCells + 6 * runs;',
           'return n < 2 ? 0 : 2 * n * (n - 1) - 2 * flatCells + 4 * runs;',
           "the terrain's vertices miscounted: a run's closing pair left out"),
+    Fault('M9', 'src/fractal/grid_memory.cpp',
+          'std::max(threads.processors, 1u) + DRIVER_OWN_THREADS;',
+          '1u + DRIVER_OWN_THREADS;',
+          "the window weighed as if for one processor, whatever the machine has"),
+    Fault('M10', 'src/platform/system_memory.cpp',
+          '            figures.defaultStackBytes = stackBytes;\n',
+          '',
+          "the driver's thread stacks counted as nothing"),
 ]
 
 # Unit-level binaries a fault in each folder can reach, with their filters.
@@ -368,9 +376,10 @@ UNIT = 'tests/vellacor_unit_tests'
 EVENTS = 'fuzz/vellacor_event_sequence_test'
 KERNEL = 'tests/vellacor_kernel_tests'
 ALLOCATION = 'tests/vellacor_allocation_tests'
+SYSTEM = 'tests/vellacor_system_tests'
 BINARIES = {
     'state': [(UNIT, '*'), (EVENTS, '*'), (KERNEL, '*')],
-    'platform': [(UNIT, '*'), (EVENTS, '*')],
+    'platform': [(UNIT, '*'), (EVENTS, '*'), (SYSTEM, '*')],
     'fractal': [(UNIT, '*'), (EVENTS, '*'), (KERNEL, '*'), (ALLOCATION, '*')],
     'render': [(UNIT, '*'), (EVENTS, '*')],
     'input': [(UNIT, '*'), (EVENTS, '*')],
@@ -460,12 +469,15 @@ def main():
         return 0
     tree, build = prepare(args.work)
     caught = observable = 0
+    unbuilt = []
     # Grouped by file, so that restoring one file and planting in the next
     # rebuild together.
     for fault in sorted(chosen, key=lambda f: f.path):
         start = time.time()
         outcome, detail = try_fault(fault, tree, build, args.e2e)
-        if fault.equivalent is None and outcome != 'does not build':
+        if outcome == 'does not build':
+            unbuilt.append(fault.id)
+        elif fault.equivalent is None:
             observable += 1
             caught += outcome != 'survived'
         label = outcome + (f' (equivalent: {fault.equivalent})' if fault.equivalent else '')
@@ -473,7 +485,10 @@ def main():
         for line in detail:
             print('       ' + line, flush=True)
     print(f'\n{caught} of {observable} observable faults caught')
-    return 0 if caught == observable else 1
+    if unbuilt:
+        # A fault that breaks the build tests nothing: its text needs mending.
+        print(f'these faults do not build: {" ".join(unbuilt)}')
+    return 0 if caught == observable and not unbuilt else 1
 
 
 if __name__ == '__main__':
