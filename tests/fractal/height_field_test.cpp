@@ -85,6 +85,19 @@ TEST(HeightField, InvertedConventionStoresEscapeCounts)
     }
 }
 
+// A computation over a record whose terrain is compiled already: both grids
+// take the new size, and the terrain is marked out of date.
+TEST(HeightField, RecomputationResizesBothGridsAndMarksTheTerrain)
+{
+    ViewerState state = computedGrid(128, 25);
+    state.meshDirty = false;
+    state.gridSize = 256;
+    computeFractal(state);
+    EXPECT_EQ(state.heights.count, 256u * 256u);
+    EXPECT_EQ(state.flatCells.count, 256u * 256u);
+    EXPECT_TRUE(state.meshDirty);
+}
+
 TEST(HeightField, FinerGridContainsTheCoarseSamples)
 {
     const ViewerState coarse = computedGrid(128, 25);
