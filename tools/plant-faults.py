@@ -131,7 +131,7 @@ FAULTS = [
           'kernel escape test: component equal to 2 counted inside'),
     Fault('F4', 'src/fractal/kernel/lane_refill-inl.h',
           'hn::Min(hn::Sub(hn::Sub(capAfterPass, g.deadline), hn::Set(di, 1)), cap);',
-          'hn::Min(hn::Sub(capAfterPass, g.deadline), cap);',
+          'hn::Min(hn::Sub(hn::Sub(capAfterPass, g.deadline), hn::Zero(di)), cap);',
           'refilled lane counts the step it escaped on'),
     Fault('F5', 'src/fractal/sample_window.cpp',
           'const double step = 3.0 / gridSize;',
