@@ -52,7 +52,7 @@ FAULTS = [
           'float camZ = -0.9f;',
           'float camZ = -0.8f;',
           'camZ default -0.9 typed as -0.8'),
-    Fault('S2', 'src/fractal/grid_storage.h',
+    Fault('S2', 'src/state/grid_storage.h',
           'return static_cast<std::size_t>(gridSize) * static_cast<std::size_t>(gridSize);',
           'return static_cast<std::size_t>(gridSize * gridSize);',
           'grid entry count multiplied in int'),

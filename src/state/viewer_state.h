@@ -7,7 +7,7 @@
 // the outside world.
 #pragma once
 
-#include "fractal/grid_storage.h"
+#include "state/grid_storage.h"
 
 #include <cstdint>
 
