@@ -1,5 +1,5 @@
-// computeFractal with the vector kernel against the same computation with
-// the plain per-sample loop, at the default grid and at large grids and
+// The grids computed with the vector kernel, as computeFractal fills them,
+// against the same computation with the plain per-sample loop, at the default grid and at large grids and
 // caps, and the kernel's ways of stepping against each other. Every line
 // reports the plain loop's own step count per second, so their rates compare
 // the same work; the line after a baseline adds its speed-up over it,
@@ -11,12 +11,16 @@
 // the whole grid (counted from the heights), and reports that as its time.
 #include "bench_ratio.h"
 
-#include "fractal/height_field.h"
+#include "fractal/flat_cells.h"
 #include "fractal/kernel/escape_kernel.h"
+#include "fractal/kernel/escape_kernel_for_tests.h"
 #include "fractal/sample_window.h"
+#include "memory_guard/compute_fractal.h"
+#include "plain_loop.h"
 #include "state/viewer_state.h"
 
 #include <benchmark/benchmark.h>
+#include <hwy/targets.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -25,25 +29,43 @@
 
 namespace {
 
-// computeFractal as it was before the kernel: the same steps around the
-// plain loop.
-void computeFractalPlain(ViewerState& state)
+// A way of filling the state's grids, which it holds already; returns the
+// kernel's target that ran, 0 for the plain loop.
+using Fill = std::int64_t (*)(ViewerState& state);
+
+void findStateFlatCells(ViewerState& state)
 {
-    computeFractalWith(state, computeHeightsPlain);
+    findFlatCells(state.heights.values.get(), state.flatCells.values.get(), state.gridSize);
+}
+
+// The grids as they were filled before the kernel: the same steps around
+// the plain loop.
+std::int64_t fillPlain(ViewerState& state)
+{
+    computeHeightsPlain(state.heights.values.get(), state.gridSize, state.maxIterations, state.heightInverted);
+    findStateFlatCells(state);
+    return 0;
+}
+
+// The grids as computeFractal fills them.
+std::int64_t fillFast(ViewerState& state)
+{
+    const std::int64_t target =
+        computeHeights(state.heights.values.get(), state.gridSize, state.maxIterations, state.heightInverted);
+    findStateFlatCells(state);
+    return target;
 }
 
 // The steppings compared, by the steps their blocks take and whether the
 // refill detects cycles.
 template <int kBlockSteps, bool kCycles>
-void fillWithStepping(std::uint16_t* heights, int gridSize, int maxIterations, bool heightInverted)
+std::int64_t fillStepping(ViewerState& state)
 {
-    computeHeightsFastWith(heights, gridSize, maxIterations, heightInverted, EscapeStepping{kBlockSteps, kCycles});
-}
-
-template <int kBlockSteps, bool kCycles>
-void computeFractalStepping(ViewerState& state)
-{
-    computeFractalWith(state, fillWithStepping<kBlockSteps, kCycles>);
+    const std::int64_t target = computeHeightsWithStepping(state.heights.values.get(), state.gridSize,
+                                                           state.maxIterations, state.heightInverted,
+                                                           EscapeStepping{kBlockSteps, kCycles});
+    findStateFlatCells(state);
+    return target;
 }
 
 // Steps the plain loop takes for one height: k + 1 for a sample that escapes
@@ -68,22 +90,25 @@ std::string pairName(const ViewerState& state)
     return "computeFractal/" + std::to_string(state.gridSize) + "/" + std::to_string(state.maxIterations);
 }
 
+// The benchmark's grid and cap, its grids taken and computed once, as they
+// are when the same grid is computed again.
 ViewerState stateOfArguments(const benchmark::State& bench)
 {
     ViewerState state;
-    state.gridSize = static_cast<int>(bench.range(0));
-    state.maxIterations = static_cast<int>(bench.range(1));
+    computeFractal(state, static_cast<int>(bench.range(0)), static_cast<int>(bench.range(1)));
     return state;
 }
 
-// Times `compute` on the benchmark's grid and cap; a baseline records its
-// time under `pair` for the next line's ratio.
-void timeComputation(benchmark::State& bench, ViewerState& state, void (*compute)(ViewerState&),
-                     const std::string& pair, bool baseline)
+// Times `fill` on the benchmark's grid and cap; a baseline records its
+// time under `pair` for the next line's ratio. The kernel's lines are
+// labelled with the target that computed them.
+void timeComputation(benchmark::State& bench, ViewerState& state, Fill fill, const std::string& pair,
+                     bool baseline)
 {
+    std::int64_t target = 0;
     const double start = nowSeconds();
     for (auto _ : bench) {
-        compute(state);
+        target = fill(state);
         benchmark::DoNotOptimize(state.heights.values.get());
         benchmark::ClobberMemory();
     }
@@ -93,32 +118,27 @@ void timeComputation(benchmark::State& bench, ViewerState& state, void (*compute
     } else {
         reportRatio(bench, pair, perIteration);
     }
+    if (target != 0) {
+        bench.SetLabel(hwy::TargetName(target));
+    }
 }
 
-void runComputeFractal(benchmark::State& bench, void (*compute)(ViewerState&), bool baseline)
+void runComputeFractal(benchmark::State& bench, Fill fill, bool baseline)
 {
     ViewerState state = stateOfArguments(bench);
-    if (!baseline) {
-        // Warm: the grids' storage taken and touched once before the timing,
-        // as it is when the same grid is computed again.
-        compute(state);
-    }
-    timeComputation(bench, state, compute, pairName(state), baseline);
-    if (compute != computeFractalPlain) {
-        bench.SetLabel(escapeKernelTargetName());
-    }
+    timeComputation(bench, state, fill, pairName(state), baseline);
     bench.counters["sample_iterations"] =
         benchmark::Counter(plainSteps(state), benchmark::Counter::kIsIterationInvariantRate);
 }
 
 void BM_ComputeFractalPlain(benchmark::State& bench)
 {
-    runComputeFractal(bench, computeFractalPlain, true);
+    runComputeFractal(bench, fillPlain, true);
 }
 
 void BM_ComputeFractalFast(benchmark::State& bench)
 {
-    runComputeFractal(bench, computeFractal, false);
+    runComputeFractal(bench, fillFast, false);
 }
 
 // The kernel's steppings against each other: the refill is the baseline of
@@ -128,11 +148,10 @@ std::string steppingPairName(const ViewerState& state)
     return "stepping/" + std::to_string(state.gridSize) + "/" + std::to_string(state.maxIterations);
 }
 
-void runStepping(benchmark::State& bench, void (*compute)(ViewerState&), bool baseline)
+void runStepping(benchmark::State& bench, Fill fill, bool baseline)
 {
     ViewerState state = stateOfArguments(bench);
-    timeComputation(bench, state, compute, steppingPairName(state), baseline);
-    bench.SetLabel(escapeKernelTargetName());
+    timeComputation(bench, state, fill, steppingPairName(state), baseline);
     bench.counters["sample_iterations"] =
         benchmark::Counter(plainSteps(state), benchmark::Counter::kIsIterationInvariantRate);
 }
@@ -140,7 +159,7 @@ void runStepping(benchmark::State& bench, void (*compute)(ViewerState&), bool ba
 template <int kBlockSteps, bool kCycles, bool kBaseline>
 void BM_Stepping(benchmark::State& bench)
 {
-    runStepping(bench, computeFractalStepping<kBlockSteps, kCycles>, kBaseline);
+    runStepping(bench, fillStepping<kBlockSteps, kCycles>, kBaseline);
 }
 
 // Rows of the grid the estimate of the plain loop times: every 64th, away
@@ -152,8 +171,7 @@ constexpr int ESTIMATE_FIRST_ROW = 17;
 // every 64th row and the exact number of steps over all rows.
 void BM_ComputeFractalPlainEstimated(benchmark::State& bench)
 {
-    ViewerState state = stateOfArguments(bench);
-    computeFractal(state); // the heights, to count the plain loop's steps
+    ViewerState state = stateOfArguments(bench); // its heights count the plain loop's steps
     const double allSteps = plainSteps(state);
     const std::vector<double> columnCx = sampleCoordinates(WINDOW_LEFT, state.gridSize);
     const std::vector<double> rowCy = sampleCoordinates(WINDOW_BOTTOM, state.gridSize);

@@ -6,7 +6,7 @@
 #include "gl_stand_in.h"
 #include "terrain_mesh_per_vertex.h"
 
-#include "fractal/height_field.h"
+#include "memory_guard/compute_fractal.h"
 #include "render/terrain_mesh.h"
 #include "state/viewer_state.h"
 
@@ -21,7 +21,7 @@ const ViewerState& grid2048()
     static const ViewerState state = [] {
         ViewerState s;
         s.gridSize = 2048;
-        computeFractal(s);
+        computeFractal(s, s.gridSize, s.maxIterations);
         return s;
     }();
     return state;

@@ -10,8 +10,7 @@
 
 #include "gl_stand_in.h"
 #include "fractal/flat_cells.h"
-#include "fractal/grid_change.h"
-#include "fractal/height_field.h"
+#include "memory_guard/compute_fractal.h"
 #include "input/handlers.h"
 #include "render/display.h"
 #include "state/viewer_state.h"
@@ -99,12 +98,9 @@ std::string checkGridEntries()
             return "height " + std::to_string(height) + " above the cap " + std::to_string(cap);
         }
     }
-    ViewerState recomputed;
-    recomputed.gridSize = viewer.gridSize;
-    resizeGrids(recomputed, viewer.gridSize);
-    std::ranges::copy(gridValues(viewer.heights), recomputed.heights.values.get());
-    findFlatCells(recomputed);
-    if (!std::ranges::equal(gridValues(recomputed.flatCells), gridValues(viewer.flatCells))) {
+    std::vector<std::uint8_t> mask(gridEntryCount(viewer.gridSize));
+    findFlatCells(viewer.heights.values.get(), mask.data(), viewer.gridSize);
+    if (!std::ranges::equal(mask, gridValues(viewer.flatCells))) {
         return "the flat-cell mask differs from the one the heights give";
     }
     const auto heights = gridValues(viewer.heights);
@@ -205,7 +201,7 @@ void startEventSequence()
     // started grids copied in.
     static const CheckedGrids started = [] {
         viewer = ViewerState{};
-        computeFractal(viewer);
+        computeFractal(viewer, viewer.gridSize, viewer.maxIterations);
         reshape(512, 512);
         display();
         const auto heights = gridValues(viewer.heights);
@@ -220,7 +216,8 @@ void startEventSequence()
         return checked;
     }();
     viewer = ViewerState{};
-    resizeGrids(viewer, viewer.gridSize);
+    viewer.heights = takeGridStorage<std::uint16_t>(started.heights.size());
+    viewer.flatCells = takeGridStorage<std::uint8_t>(started.flatCells.size());
     std::ranges::copy(started.heights, viewer.heights.values.get());
     std::ranges::copy(started.flatCells, viewer.flatCells.values.get());
     viewer.meshDirty = false;

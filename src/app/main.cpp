@@ -1,9 +1,9 @@
 // Vellacor: an escape-time fractal shown as a terrain to fly over.
 #include "app/startup.h"
-#include "platform/allocator.h"
+#include "platform/process.h"
 
 int main(int argc, char** argv)
 {
-    settleAllocator();
+    settleProcess();
     return runViewer(argc, argv);
 }

@@ -1,9 +1,9 @@
 // Start-up sequence and the one place that installs the callbacks.
 #include "app/startup.h"
 
-#include "fractal/grid_change.h"
-#include "fractal/height_field.h"
+#include "app/window_memory.h"
 #include "input/handlers.h"
+#include "memory_guard/compute_fractal.h"
 #include "render/display.h"
 #include "state/viewer_state.h"
 
@@ -59,10 +59,20 @@ void setFixedRenderState()
     glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
 }
 
+// The first grids, at the defaults, through the same path as every later
+// change; without them there is nothing to show.
+static void computeFirstGrids()
+{
+    if (!computeFractal(viewer, viewer.gridSize, viewer.maxIterations)) {
+        std::fputs("vellacor: not enough memory for the first grid\n", stderr);
+        std::exit(EXIT_FAILURE);
+    }
+}
+
 int runViewer(int argc, char** argv)
 {
     printUsage();
-    computeFractal(viewer);
+    computeFirstGrids();
 
     // The toolkit sees only the program's name, so no argument of the
     // command line (-display, -geometry, ...) can reach it.

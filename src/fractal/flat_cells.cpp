@@ -1,7 +1,5 @@
-// Flat-cell mask, rebuilt from the heights after every computation.
+// Flat-cell mask, rebuilt from the heights after every computation of them.
 #include "fractal/flat_cells.h"
-
-#include "state/viewer_state.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -24,12 +22,7 @@ FlatRuns countRow(const std::uint8_t* flags, std::size_t n)
 
 } // namespace
 
-void findFlatCells(ViewerState& state)
-{
-    markFlatCells(state.heights.values.get(), state.flatCells.values.get(), state.gridSize);
-}
-
-FlatRuns markFlatCells(const std::uint16_t* h, std::uint8_t* mask, int gridSize)
+FlatRuns findFlatCells(const std::uint16_t* h, std::uint8_t* mask, int gridSize)
 {
     const std::size_t n = gridSize > 0 ? static_cast<std::size_t>(gridSize) : 0;
     FlatRuns counted;
@@ -58,7 +51,6 @@ FlatRuns markFlatCells(const std::uint16_t* h, std::uint8_t* mask, int gridSize)
     std::fill(mask + (n - 1) * n, mask + n * n, std::uint8_t{0});
     return counted;
 }
-
 
 FlatRuns countFlatRuns(const std::uint8_t* mask, int gridSize)
 {

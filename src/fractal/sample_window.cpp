@@ -1,15 +1,6 @@
 // Sample coordinates of the 3 x 3 window from (WINDOW_LEFT, WINDOW_BOTTOM).
 #include "fractal/sample_window.h"
 
-#include <cstddef>
-
-std::vector<double> sampleCoordinates(double origin, int gridSize)
-{
-    std::vector<double> coordinates(gridSize > 0 ? static_cast<std::size_t>(gridSize) : 0);
-    fillSampleCoordinates(coordinates.data(), origin, gridSize);
-    return coordinates;
-}
-
 void fillSampleCoordinates(double* coordinates, double origin, int gridSize)
 {
     const double step = 3.0 / gridSize;

@@ -1,7 +1,7 @@
 // Keyboard command table and the state changes it names.
 #include "input/key_commands.h"
 
-#include "fractal/grid_change.h"
+#include "memory_guard/compute_fractal.h"
 #include "state/viewer_state.h"
 
 #include <cstdint>
@@ -10,28 +10,28 @@
 static void doubleGrid(ViewerState& state)
 {
     if (state.gridSize < MAX_GRID_SIZE) {
-        changeGrid(state, state.gridSize * 2, state.maxIterations);
+        computeFractal(state, state.gridSize * 2, state.maxIterations);
     }
 }
 
 static void halveGrid(ViewerState& state)
 {
     if (state.gridSize > MIN_GRID_SIZE) {
-        changeGrid(state, state.gridSize / 2, state.maxIterations);
+        computeFractal(state, state.gridSize / 2, state.maxIterations);
     }
 }
 
 static void raiseCap(ViewerState& state)
 {
     if (state.maxIterations < MAX_ITERATIONS) {
-        changeGrid(state, state.gridSize, state.maxIterations + ITERATION_STEP);
+        computeFractal(state, state.gridSize, state.maxIterations + ITERATION_STEP);
     }
 }
 
 static void lowerCap(ViewerState& state)
 {
     if (state.maxIterations > MIN_ITERATIONS) {
-        changeGrid(state, state.gridSize, state.maxIterations - ITERATION_STEP);
+        computeFractal(state, state.gridSize, state.maxIterations - ITERATION_STEP);
     }
 }
 

@@ -2,7 +2,7 @@
 // flat-cell mask: a count and the entries behind it, nothing else.
 #pragma once
 
-#include "platform/page_memory.h"
+#include "platform/grid_pages.h"
 
 #include <cstddef>
 #include <memory>
@@ -12,7 +12,7 @@
 template <typename Entry>
 struct GridRelease {
     std::size_t count = 0;
-    void operator()(Entry* values) const { releaseGridMemory(values, count * sizeof(Entry)); }
+    void operator()(Entry* values) const { releaseGridPages(values, count * sizeof(Entry)); }
 };
 
 // The fractal code writes every entry of a grid before anything reads it,
@@ -23,12 +23,12 @@ struct GridStorage {
     std::size_t count = 0;
 };
 
-// Storage of `count` entries (platform/page_memory.h), or none, with a count
+// Storage of `count` entries (platform/grid_pages.h), or none, with a count
 // of 0, where it cannot be had.
 template <typename Entry>
 GridStorage<Entry> takeGridStorage(std::size_t count)
 {
-    auto* values = static_cast<Entry*>(takeGridMemory(count * sizeof(Entry)));
+    auto* values = static_cast<Entry*>(takeGridPages(count * sizeof(Entry)));
     if (values == nullptr) {
         return {};
     }

@@ -2,11 +2,12 @@
 //
 // Exactly one instance, `viewer`, exists for the life of the process. Every
 // field holds its default before any code runs (constant initialisation), so
-// no start-up code assigns defaults. The fractal code fills the grids; the
-// toolkit callbacks change the rest. Nothing here is read from or saved to
+// no start-up code assigns defaults. computeFractal sizes and fills the
+// grids; the toolkit callbacks change the rest. Nothing here is read from or saved to
 // the outside world.
 #pragma once
 
+#include "state/grid_bounds.h"
 #include "state/grid_storage.h"
 
 #include <cstdint>
@@ -16,20 +17,6 @@ inline constexpr int SHADE_LINEAR = 0;
 inline constexpr int SHADE_SQRT = 1;
 inline constexpr int SHADE_SQRT_FROM_CAP = 2;
 inline constexpr int SHADING_MODE_COUNT = 3;
-
-// Grid resolution bounds. The grid only doubles and halves from 128; the
-// grids take 3 bytes a sample, and one doubling past the largest would take
-// four times their memory again, beyond what a desktop can spare. Short of
-// that bound the limit is memory, which the grid change weighs
-// (fractal/grid_change.h).
-inline constexpr int MIN_GRID_SIZE = 128;
-inline constexpr int MAX_GRID_SIZE = 16384;
-
-// Iteration cap bounds. Heights are 16-bit, so 65,525 is the largest multiple
-// of the step whose heights can all be stored.
-inline constexpr int ITERATION_STEP = 25;
-inline constexpr int MIN_ITERATIONS = 25;
-inline constexpr int MAX_ITERATIONS = 65525;
 
 struct ViewerState {
     int gridSize = 128;          // samples per side; always 128 * 2^k, at most MAX_GRID_SIZE

@@ -2,7 +2,7 @@
 // column, each corner's part, and its rebuild after every computation.
 #include "computed_grid.h"
 #include "fractal/flat_cells.h"
-#include "fractal/height_field.h"
+#include "memory_guard/compute_fractal.h"
 #include "state/viewer_state.h"
 
 #include <gtest/gtest.h>
@@ -44,7 +44,7 @@ TEST(FlatCells, EqualHeightsFlagAllButLastRowAndColumn)
     state.gridSize = 5;
     fillGrid<std::uint16_t>(state.heights, 25, 7);
     fillGrid<std::uint8_t>(state.flatCells, 25, 1); // stale flags must not survive
-    findFlatCells(state);
+    findFlatCellsOf(state);
     EXPECT_EQ(countFlat(state), 16u);
     for (int k = 0; k < 5; ++k) {
         EXPECT_EQ(state.flatCells.values[static_cast<std::size_t>(4 * 5 + k)], 0) << "last row";
@@ -61,7 +61,7 @@ TEST(FlatCells, EachCornerCanBreakFlatness)
         fillGrid<std::uint16_t>(state.heights, 4, 3);
         state.heights.values[corner] = 4;
         fillGrid<std::uint8_t>(state.flatCells, 4, 0);
-        findFlatCells(state);
+        findFlatCellsOf(state);
         EXPECT_EQ(countFlat(state), 0u) << "corner " << corner;
     }
 }
@@ -70,11 +70,11 @@ TEST(FlatCells, RebuiltAfterEveryComputation)
 {
     ViewerState state = computedGrid(128, 25);
     state.gridSize = 256;
-    computeFractal(state);
+    computeFractal(state, state.gridSize, state.maxIterations);
     ASSERT_EQ(state.flatCells.count, gridEntryCount(256));
     const std::vector<std::uint8_t> mask = copyOf(state.flatCells);
     fillGrid<std::uint8_t>(state.flatCells, gridEntryCount(256), 1);
-    findFlatCells(state);
+    findFlatCellsOf(state);
     EXPECT_EQ(copyOf(state.flatCells), mask);
 }
 

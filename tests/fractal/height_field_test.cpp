@@ -2,7 +2,7 @@
 // beyond: counts at the cap, sums, named samples, both conventions, and the
 // plain per-sample escape count.
 #include "computed_grid.h"
-#include "fractal/height_field.h"
+#include "memory_guard/compute_fractal.h"
 #include "state/viewer_state.h"
 
 #include <gtest/gtest.h>
@@ -92,7 +92,7 @@ TEST(HeightField, RecomputationResizesBothGridsAndMarksTheTerrain)
     ViewerState state = computedGrid(128, 25);
     state.meshDirty = false;
     state.gridSize = 256;
-    computeFractal(state);
+    computeFractal(state, state.gridSize, state.maxIterations);
     EXPECT_EQ(state.heights.count, 256u * 256u);
     EXPECT_EQ(state.flatCells.count, 256u * 256u);
     EXPECT_TRUE(state.meshDirty);

@@ -40,7 +40,7 @@ void expectWhole(const Settings& before, const std::string& what)
     EXPECT_TRUE(copyOf(viewer.heights) == plainHeights(after.gridSize, after.maxIterations, after.heightInverted))
         << what;
     std::vector<std::uint8_t> mask(viewer.heights.count);
-    markFlatCells(viewer.heights.values.get(), mask.data(), after.gridSize);
+    findFlatCells(viewer.heights.values.get(), mask.data(), after.gridSize);
     EXPECT_TRUE(copyOf(viewer.flatCells) == mask) << what;
     EXPECT_FALSE(viewer.meshDirty) << what;
     EXPECT_EQ(callCount("glutSwapBuffers"), 1u) << what;

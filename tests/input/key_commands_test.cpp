@@ -214,7 +214,7 @@ TEST_F(KeyCommands, LargestCapIsTheLastStepWhoseHeightsFitSixteenBits)
     // computing anything.
     static_assert(65525 + 25 > std::numeric_limits<std::uint16_t>::max());
     ASSERT_EQ(MAX_ITERATIONS, 65525);
-    computeFractal(viewer);
+    computeFractal(viewer, viewer.gridSize, viewer.maxIterations);
     viewer.meshDirty = false;
     viewer.maxIterations = 65525;
     keyboard('1', 0, 0);
@@ -228,7 +228,7 @@ TEST_F(KeyCommands, LargestGridIs16384)
     // 32768 x 32768. The grids are left small, and the frame only replays
     // the list.
     ASSERT_EQ(MAX_GRID_SIZE, 16384);
-    computeFractal(viewer);
+    computeFractal(viewer, viewer.gridSize, viewer.maxIterations);
     viewer.meshDirty = false;
     viewer.gridSize = 16384;
     keyboard('+', 0, 0);

@@ -1,5 +1,5 @@
 // The display pass and reshape, seen through the recording GL stand-in.
-#include "fractal/height_field.h"
+#include "memory_guard/compute_fractal.h"
 #include "recorded_geometry.h"
 #include "render/display.h"
 #include "viewer_fixture.h"
@@ -38,7 +38,7 @@ void expectCameraAndScale(const std::vector<GlCall>& calls, float scale)
 
 TEST_F(DisplayPass, FirstPassCompilesTheTerrainWhileDrawingIt)
 {
-    computeFractal(viewer);
+    computeFractal(viewer, viewer.gridSize, viewer.maxIterations);
     display();
     const std::vector<GlCall>& calls = recordedCalls();
     expectCameraAndScale(calls, 0.4f);
@@ -64,7 +64,7 @@ TEST_F(DisplayPass, FirstPassCompilesTheTerrainWhileDrawingIt)
 
 TEST_F(DisplayPass, CleanPassReplaysTheList)
 {
-    computeFractal(viewer);
+    computeFractal(viewer, viewer.gridSize, viewer.maxIterations);
     display();
     clearRecordedCalls();
     display();

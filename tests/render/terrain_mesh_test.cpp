@@ -4,7 +4,7 @@
 // against per-vertex formulas.
 #include "computed_grid.h"
 #include "fractal/flat_cells.h"
-#include "fractal/height_field.h"
+#include "memory_guard/compute_fractal.h"
 #include "recorded_geometry.h"
 #include "render/terrain_mesh.h"
 #include "state/viewer_state.h"
@@ -124,7 +124,7 @@ ViewerState rowFixture(std::vector<int> flatCellsOfRowZero)
         }
     }
     fillGrid<std::uint8_t>(state.flatCells, 64, 0);
-    findFlatCells(state);
+    findFlatCellsOf(state);
     return state;
 }
 
@@ -212,7 +212,7 @@ TEST(TerrainMesh, InvertedLinearOverlapsRowsAndDrawsTrapezoids)
             state.heights.values[cell + corner] = 70;
         }
     }
-    findFlatCells(state);
+    findFlatCellsOf(state);
     const std::vector<RecordedPrimitive> p = emitMesh(state, SHADE_LINEAR, true);
     // Rows 0..2 are plain strips; row 3 starts at primitive 3.
     const RecordedPrimitive& strip = p[3];
@@ -320,7 +320,7 @@ TEST(TerrainMesh, TablesGiveTheCallStreamOfPerVertexFormulas)
             state.gridSize = gridSize;
             state.maxIterations = maxIterations;
             state.heightInverted = heightInverted;
-            computeFractal(state);
+            computeFractal(state, state.gridSize, state.maxIterations);
             for (int mode : {SHADE_LINEAR, SHADE_SQRT, SHADE_SQRT_FROM_CAP}) {
                 for (bool colorsInverted : {false, true}) {
                     SCOPED_TRACE("grid " + std::to_string(gridSize) + ", cap " + std::to_string(maxIterations) +

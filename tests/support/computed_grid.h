@@ -3,7 +3,9 @@
 // read and set up grids.
 #pragma once
 
-#include "fractal/height_field.h"
+#include "fractal/flat_cells.h"
+#include "memory_guard/compute_fractal.h"
+#include "plain_loop.h"
 #include "state/viewer_state.h"
 
 #include <algorithm>
@@ -34,8 +36,14 @@ inline ViewerState computedGrid(int gridSize, int maxIterations, bool heightInve
     state.gridSize = gridSize;
     state.maxIterations = maxIterations;
     state.heightInverted = heightInverted;
-    computeFractal(state);
+    computeFractal(state, gridSize, maxIterations);
     return state;
+}
+
+// Rebuilds the flat-cell mask of the state's grids from their heights.
+inline FlatRuns findFlatCellsOf(ViewerState& state)
+{
+    return findFlatCells(state.heights.values.get(), state.flatCells.values.get(), state.gridSize);
 }
 
 // The entries of a grid as a vector, to compare and to keep.

@@ -1,7 +1,7 @@
 // The stand-in's definition of the system's memory figures.
 #include "memory_stand_in.h"
 
-#include "platform/system_memory.h"
+#include "platform/memory_figures.h"
 
 #include <cstddef>
 
@@ -33,7 +33,7 @@ ThreadFigures readThreadFigures()
     return {2, 8u << 20};
 }
 
-MemoryFigures readSystemMemoryFigures()
+MemoryFigures readMemoryFigures()
 {
     const std::size_t next = static_cast<std::size_t>(reads++);
     return standInFigures[next < standInFigures.size() ? next : standInFigures.size() - 1];

@@ -1,5 +1,5 @@
 // Stands in for the reader of the system's memory figures in the unit tests:
-// readSystemMemoryFigures (platform/system_memory.h) returns the figures a
+// readMemoryFigures (platform/memory_figures.h) returns the figures a
 // test set, and until then none, so that only the allocator can refuse;
 // readThreadFigures, those of a small machine.
 #pragma once

@@ -3,7 +3,7 @@
 // figures that limit nothing, and frees the grids a test leaves behind.
 #pragma once
 
-#include "fractal/height_field.h"
+#include "memory_guard/compute_fractal.h"
 #include "gl_stand_in.h"
 #include "memory_stand_in.h"
 #include "render/display.h"
@@ -31,7 +31,7 @@ protected:
     {
         viewer.gridSize = gridSize;
         viewer.maxIterations = maxIterations;
-        computeFractal(viewer);
+        computeFractal(viewer, viewer.gridSize, viewer.maxIterations);
         setGlStandInMode(GlStandInMode::Count);
         display();
         setGlStandInMode(GlStandInMode::Record);

@@ -1,4 +1,4 @@
-// The first pass, in blocks of neighbours: BLOCK_GROUPS vectors of
+// The first pass, in blocks of neighbours: BLOCK_VECTORS vectors of
 // neighbouring samples of a row step together, up to blockSteps steps, and
 // leave together. Neighbours have nearly equal counts, so few steps go to
 // lanes that are already out, and no lane is refilled: where orbits last a
@@ -159,72 +159,72 @@ HWY_INLINE int iterateBlock(D d, const V& cy, int stepLimit, BlockVector v0, Blo
 
 // Stores the heights of the block's counts from grid index `first`: whole
 // vectors when the block is whole, else only its `inBlock` samples.
-HWY_INLINE void storeBlockHeights(D d, const SampleQueue& q, std::size_t first, std::size_t inBlock, const VI& cap,
+HWY_INLINE void storeBlockHeights(D d, const KernelRun& run, std::size_t first, std::size_t inBlock, const VI& cap,
                                   const VI& count0, const VI& count1, const VI& count2, const VI& count3)
 {
     const DI di;
     const std::size_t lanes = hn::Lanes(d);
-    std::uint16_t* heights = q.heights + first;
+    std::uint16_t* heights = run.rectangle.heights + first;
     // All four counted from the cap before either way of storing: so formed,
     // GCC gives the block's stepping loop its tightest register allocation
     // on AVX2, where the block's vectors outnumber the registers.
     const VI fromCap0 = hn::Sub(cap, count0), fromCap1 = hn::Sub(cap, count1), fromCap2 = hn::Sub(cap, count2),
              fromCap3 = hn::Sub(cap, count3);
-    if (inBlock == BLOCK_GROUPS * lanes) {
-        storeHeightVector(q, heights, fromCap0, cap);
-        storeHeightVector(q, heights + lanes, fromCap1, cap);
-        storeHeightVector(q, heights + 2 * lanes, fromCap2, cap);
-        storeHeightVector(q, heights + 3 * lanes, fromCap3, cap);
+    if (inBlock == BLOCK_VECTORS * lanes) {
+        storeHeightVector(run, heights, fromCap0, cap);
+        storeHeightVector(run, heights + lanes, fromCap1, cap);
+        storeHeightVector(run, heights + 2 * lanes, fromCap2, cap);
+        storeHeightVector(run, heights + 3 * lanes, fromCap3, cap);
     } else {
-        std::int64_t counts[BLOCK_GROUPS * MAX_LANES];
+        std::int64_t counts[BLOCK_VECTORS * MAX_LANES_THIS_TARGET];
         hn::StoreU(count0, di, counts);
         hn::StoreU(count1, di, counts + lanes);
         hn::StoreU(count2, di, counts + 2 * lanes);
         hn::StoreU(count3, di, counts + 3 * lanes);
-        storeHeights(q, heights, counts, inBlock);
+        storeHeights(run, heights, counts, inBlock);
     }
 }
 
 // Queues the lanes still in after the block's last step, `steps` (before any
 // step, the lanes that need steps), with their grid indices from `first`.
-HWY_INLINE void queueBlockSurvivors(D d, SampleQueue& q, std::size_t first, int steps, const V& cy, BlockVector v0,
+HWY_INLINE void queueBlockSurvivors(D d, KernelRun& run, std::size_t first, int steps, const V& cy, BlockVector v0,
                                     BlockVector v1, BlockVector v2, BlockVector v3)
 {
     const DI di;
     const VI lastStep = hn::Set(di, steps);
     const auto start = static_cast<std::int64_t>(first);
     const auto lanes = static_cast<std::int64_t>(hn::Lanes(d));
-    queueSurvivors(d, q, v0.cx, cy, start, hn::RebindMask(d, hn::Eq(v0.count, lastStep)));
-    queueSurvivors(d, q, v1.cx, cy, start + lanes, hn::RebindMask(d, hn::Eq(v1.count, lastStep)));
-    queueSurvivors(d, q, v2.cx, cy, start + 2 * lanes, hn::RebindMask(d, hn::Eq(v2.count, lastStep)));
-    queueSurvivors(d, q, v3.cx, cy, start + 3 * lanes, hn::RebindMask(d, hn::Eq(v3.count, lastStep)));
+    queueSurvivors(d, run.queue, v0.cx, cy, start, hn::RebindMask(d, hn::Eq(v0.count, lastStep)));
+    queueSurvivors(d, run.queue, v1.cx, cy, start + lanes, hn::RebindMask(d, hn::Eq(v1.count, lastStep)));
+    queueSurvivors(d, run.queue, v2.cx, cy, start + 2 * lanes, hn::RebindMask(d, hn::Eq(v2.count, lastStep)));
+    queueSurvivors(d, run.queue, v3.cx, cy, start + 3 * lanes, hn::RebindMask(d, hn::Eq(v3.count, lastStep)));
 }
 
 // Moves the block cursor past a block of `inBlock` samples.
-inline void moveToNextBlock(SampleQueue& q, std::size_t inBlock)
+inline void moveToNextBlock(KernelRun& run, std::size_t inBlock)
 {
-    q.nextColumn += inBlock;
-    if (q.nextColumn == q.columns) {
-        q.nextColumn = 0;
-        ++q.nextRow;
+    run.cursor.nextColumn += inBlock;
+    if (run.cursor.nextColumn == run.rectangle.columns) {
+        run.cursor.nextColumn = 0;
+        ++run.cursor.nextRow;
     }
 }
 
 // Runs the next block of the current row: its counts start, it steps, its
 // heights are stored, its survivors queued.
-HWY_INLINE void runNextBlock(D d, SampleQueue& q)
+HWY_INLINE void runNextBlock(D d, KernelRun& run)
 {
     // Four named vectors, not an array: SVE vectors cannot be array elements.
-    static_assert(BLOCK_GROUPS == 4);
+    static_assert(BLOCK_VECTORS == 4);
     const DI di;
     const std::size_t lanes = hn::Lanes(d);
-    const std::size_t inBlock = std::min(BLOCK_GROUPS * lanes, q.columns - q.nextColumn);
-    const std::size_t first = q.nextRow * q.columns + q.nextColumn;
-    const double* cxs = q.columnCx + q.nextColumn;
+    const std::size_t inBlock = std::min(BLOCK_VECTORS * lanes, run.rectangle.columns - run.cursor.nextColumn);
+    const std::size_t first = run.cursor.nextRow * run.rectangle.columns + run.cursor.nextColumn;
+    const double* cxs = run.rectangle.columnCx + run.cursor.nextColumn;
     const V cx0 = hn::LoadU(d, cxs), cx1 = hn::LoadU(d, cxs + lanes), cx2 = hn::LoadU(d, cxs + 2 * lanes),
             cx3 = hn::LoadU(d, cxs + 3 * lanes);
-    const V cy = hn::Set(d, q.rowCy[q.nextRow]);
-    const VI cap = hn::Set(di, static_cast<std::int64_t>(q.maxIterations));
+    const V cy = hn::Set(d, run.rectangle.rowCy[run.cursor.nextRow]);
+    const VI cap = hn::Set(di, static_cast<std::int64_t>(run.rectangle.maxIterations));
     const bool near = blockNearShortcut(d, cx0, cx1, cx2, cx3, cy);
     VI count0 = startBlockVector(d, cx0, cy, lanesInRow(inBlock, 0, lanes), cap, near);
     VI count1 = startBlockVector(d, cx1, cy, lanesInRow(inBlock, 1, lanes), cap, near);
@@ -236,25 +236,25 @@ HWY_INLINE void runNextBlock(D d, SampleQueue& q)
     const BlockVector v0{x0, y0, xsq0, ysq0, cx0, count0}, v1{x1, y1, xsq1, ysq1, cx1, count1},
         v2{x2, y2, xsq2, ysq2, cx2, count2}, v3{x3, y3, xsq3, ysq3, cx3, count3};
 
-    const int stepLimit = std::min(q.blockSteps, q.maxIterations);
+    const int stepLimit = std::min(run.cursor.blockSteps, run.rectangle.maxIterations);
     const int steps = iterateBlock(d, cy, stepLimit, v0, v1, v2, v3);
-    storeBlockHeights(d, q, first, inBlock, cap, count0, count1, count2, count3);
+    storeBlockHeights(d, run, first, inBlock, cap, count0, count1, count2, count3);
     // Survivors exist only when the block ran out of steps before the cap.
-    if (steps == stepLimit && stepLimit < q.maxIterations) {
-        queueBlockSurvivors(d, q, first, steps, cy, v0, v1, v2, v3);
+    if (steps == stepLimit && stepLimit < run.rectangle.maxIterations) {
+        queueBlockSurvivors(d, run, first, steps, cy, v0, v1, v2, v3);
     }
-    moveToNextBlock(q, inBlock);
+    moveToNextBlock(run, inBlock);
 }
 
 // Moves the pending samples to the front and runs blocks while the queue has
 // room for all their survivors.
-HWY_NOINLINE void topUpQueue(D d, SampleQueue& q)
+HWY_NOINLINE void topUpQueue(D d, KernelRun& run)
 {
-    compactQueue(q);
-    while (q.tail + BLOCK_GROUPS * hn::Lanes(d) <= QUEUE_CAPACITY && q.nextRow < q.rows) {
-        runNextBlock(d, q);
+    compactQueue(run.queue);
+    while (run.queue.tail + BLOCK_VECTORS * hn::Lanes(d) <= QUEUE_CAPACITY && run.cursor.nextRow < run.rectangle.rows) {
+        runNextBlock(d, run);
     }
-    padQueue(q);
+    padQueue(run.queue);
 }
 
 } // namespace HWY_NAMESPACE

@@ -2,7 +2,7 @@
 // every instruction set it targets (this file includes itself through
 // foreach_target.h, and with it the kernel's -inl.h files) and the entry
 // points here call the best one the processor runs, with the stepping that
-// suits the cap. pipeline-inl.h names the stages a sample goes through.
+// suits the cap, and report which one ran. pipeline-inl.h names the stages a sample goes through.
 
 #undef HWY_TARGET_INCLUDE
 #define HWY_TARGET_INCLUDE "fractal/kernel/escape_kernel.cpp"
@@ -10,9 +10,11 @@
 #include <hwy/highway.h>
 
 #include "fractal/kernel/escape_kernel.h"
+#include "fractal/kernel/escape_kernel_for_tests.h"
 #include "fractal/kernel/height_store-inl.h"
 #include "fractal/kernel/pipeline-inl.h"
 #include "fractal/kernel/sample_queue-inl.h"
+#include "fractal/kernel/sample_rectangle.h"
 #include "fractal/kernel/vector_types-inl.h"
 
 #include <algorithm>
@@ -26,25 +28,23 @@ namespace HWY_NAMESPACE {
 
 // The heights of the rectangle; paddedCx holds its real parts followed by
 // ROW_PADDING readable entries. The queue and the log are fixed arrays on
-// this function's stack: nothing is taken from the heap.
-void ComputeHeightsOfRectangle(std::uint16_t* heights, const double* paddedCx, std::size_t columns,
-                               const double* rowCy, std::size_t rows, int maxIterations, bool heightInverted,
-                               EscapeStepping stepping)
+// this function's stack: nothing is taken from the heap. Returns this
+// target's bit, so that a caller knows what ran.
+std::int64_t ComputeHeightsOfRectangle(std::uint16_t* heights, const double* paddedCx, std::size_t columns,
+                                       const double* rowCy, std::size_t rows, int maxIterations,
+                                       bool heightInverted, EscapeStepping stepping)
 {
     const D d;
-    SampleQueue q;
-    startQueue(q, heights, paddedCx, columns, rowCy, rows, maxIterations, heightInverted, stepping.blockSteps);
+    KernelRun run{{paddedCx, rowCy, columns, rows, heights, maxIterations, heightInverted},
+                  {stepping.blockSteps},
+                  {}};
     ResultLog log;
     if (stepping.detectCycles) {
-        runPipeline<true>(d, q, log);
+        runPipeline<true>(d, run, log);
     } else {
-        runPipeline<false>(d, q, log);
+        runPipeline<false>(d, run, log);
     }
-}
-
-const char* KernelTargetName()
-{
-    return hwy::TargetName(HWY_TARGET);
+    return HWY_TARGET;
 }
 
 } // namespace HWY_NAMESPACE
@@ -56,7 +56,7 @@ HWY_AFTER_NAMESPACE();
 #include "fractal/height_rule.h"
 #include "fractal/kernel/tunables.h"
 #include "fractal/sample_window.h"
-#include "state/viewer_state.h"
+#include "state/grid_bounds.h"
 
 // The dispatch tables and the calls through them stay inside the kernel's
 // namespace and name the per-target functions unqualified: a build that
@@ -65,19 +65,13 @@ HWY_AFTER_NAMESPACE();
 namespace escape_kernel {
 
 HWY_EXPORT(ComputeHeightsOfRectangle);
-HWY_EXPORT(KernelTargetName);
 
-static void dispatchRectangle(std::uint16_t* heights, const double* paddedCx, std::size_t columns,
-                              const double* rowCy, std::size_t rows, int maxIterations, bool heightInverted,
-                              EscapeStepping stepping)
+static std::int64_t dispatchRectangle(std::uint16_t* heights, const double* paddedCx, std::size_t columns,
+                                      const double* rowCy, std::size_t rows, int maxIterations,
+                                      bool heightInverted, EscapeStepping stepping)
 {
-    HWY_DYNAMIC_DISPATCH(ComputeHeightsOfRectangle)
-    (heights, paddedCx, columns, rowCy, rows, maxIterations, heightInverted, stepping);
-}
-
-static const char* dispatchedTargetName()
-{
-    return HWY_DYNAMIC_DISPATCH(KernelTargetName)();
+    return HWY_DYNAMIC_DISPATCH(ComputeHeightsOfRectangle)(heights, paddedCx, columns, rowCy, rows, maxIterations,
+                                                           heightInverted, stepping);
 }
 
 } // namespace escape_kernel
@@ -88,35 +82,30 @@ EscapeStepping steppingForCap(int maxIterations)
 }
 
 // The heights of a rectangle whose real parts are padded for the kernel.
-static void computePadded(std::uint16_t* heights, const double* paddedCx, std::size_t columns, const double* rowCy,
-                          std::size_t rows, int maxIterations, bool heightInverted, EscapeStepping stepping)
+static std::int64_t computePadded(std::uint16_t* heights, const double* paddedCx, std::size_t columns,
+                                  const double* rowCy, std::size_t rows, int maxIterations, bool heightInverted,
+                                  EscapeStepping stepping)
 {
     if (columns == 0 || rows == 0) {
-        return;
+        return 0;
     }
     if (maxIterations < 1) {
         // No step is taken: every escape count is 0.
         std::fill_n(heights, rows * columns, heightOfCount(0, maxIterations, heightInverted));
-        return;
+        return 0;
     }
-    escape_kernel::dispatchRectangle(heights, paddedCx, columns, rowCy, rows, maxIterations, heightInverted,
-                                     stepping);
+    return escape_kernel::dispatchRectangle(heights, paddedCx, columns, rowCy, rows, maxIterations,
+                                            heightInverted, stepping);
 }
 
-void computeHeightsOfRectangleWith(std::uint16_t* heights, const double* columnCx, std::size_t columns,
-                                   const double* rowCy, std::size_t rows, int maxIterations, bool heightInverted,
-                                   EscapeStepping stepping)
+std::int64_t computeHeightsOfRectangle(std::uint16_t* heights, const double* columnCx, std::size_t columns,
+                                       const double* rowCy, std::size_t rows, int maxIterations,
+                                       bool heightInverted, EscapeStepping stepping)
 {
     std::vector<double> paddedCx(columns + escape_kernel::ROW_PADDING, 0.0);
     std::copy(columnCx, columnCx + columns, paddedCx.begin());
-    computePadded(heights, paddedCx.data(), columns, rowCy, rows, maxIterations, heightInverted, stepping);
-}
-
-void computeHeightsOfRectangle(std::uint16_t* heights, const double* columnCx, std::size_t columns,
-                               const double* rowCy, std::size_t rows, int maxIterations, bool heightInverted)
-{
-    computeHeightsOfRectangleWith(heights, columnCx, columns, rowCy, rows, maxIterations, heightInverted,
-                                  steppingForCap(maxIterations));
+    return computePadded(heights, paddedCx.data(), columns, rowCy, rows, maxIterations, heightInverted,
+                         stepping);
 }
 
 // The sample coordinates of the grid being computed, with the padding the
@@ -126,32 +115,25 @@ void computeHeightsOfRectangle(std::uint16_t* heights, const double* columnCx, s
 static double columnTable[MAX_GRID_SIZE + escape_kernel::ROW_PADDING];
 static double rowTable[MAX_GRID_SIZE];
 
-void computeHeightsFastWith(std::uint16_t* heights, int gridSize, int maxIterations, bool heightInverted,
-                            EscapeStepping stepping)
+std::int64_t computeHeightsWithStepping(std::uint16_t* heights, int gridSize, int maxIterations,
+                                        bool heightInverted, EscapeStepping stepping)
 {
-    if (gridSize < 1) {
-        return;
-    }
-    const auto n = static_cast<std::size_t>(gridSize);
-    if (gridSize > MAX_GRID_SIZE) {
-        // Beyond what the viewer reaches: coordinates on the heap.
-        const std::vector<double> columnCx = sampleCoordinates(WINDOW_LEFT, gridSize);
-        const std::vector<double> rowCy = sampleCoordinates(WINDOW_BOTTOM, gridSize);
-        computeHeightsOfRectangleWith(heights, columnCx.data(), n, rowCy.data(), n, maxIterations, heightInverted,
-                                      stepping);
-        return;
+    if (gridSize < 1 || gridSize > MAX_GRID_SIZE) {
+        return 0;
     }
     // Every row's real parts are the same running sums, and so are the
     // imaginary parts of the rows: one table of each is the whole grid.
+    const auto n = static_cast<std::size_t>(gridSize);
     fillSampleCoordinates(columnTable, WINDOW_LEFT, gridSize);
     std::fill_n(columnTable + n, escape_kernel::ROW_PADDING, 0.0);
     fillSampleCoordinates(rowTable, WINDOW_BOTTOM, gridSize);
-    computePadded(heights, columnTable, n, rowTable, n, maxIterations, heightInverted, stepping);
+    return computePadded(heights, columnTable, n, rowTable, n, maxIterations, heightInverted, stepping);
 }
 
-void computeHeightsFast(std::uint16_t* heights, int gridSize, int maxIterations, bool heightInverted)
+std::int64_t computeHeights(std::uint16_t* heights, int gridSize, int maxIterations, bool heightInverted)
 {
-    computeHeightsFastWith(heights, gridSize, maxIterations, heightInverted, steppingForCap(maxIterations));
+    return computeHeightsWithStepping(heights, gridSize, maxIterations, heightInverted,
+                                      steppingForCap(maxIterations));
 }
 
 std::vector<std::int64_t> escapeKernelTargets()
@@ -167,11 +149,6 @@ std::vector<std::int64_t> escapeKernelCompiledTargets()
         targets.push_back(left & -left);
     }
     return targets;
-}
-
-const char* escapeKernelTargetName()
-{
-    return escape_kernel::dispatchedTargetName();
 }
 
 #endif // HWY_ONCE

@@ -34,23 +34,24 @@ namespace HWY_NAMESPACE {
 // Stores the heights of one vector of escape counts at `heights`, the counts
 // given from the cap, cap - count: the vector form of heightOfCount, which
 // is cap - count, or the count itself while the heights are inverted.
-HWY_INLINE void storeHeightVector(const SampleQueue& q, std::uint16_t* heights, const VI& fromCap, const VI& cap)
+HWY_INLINE void storeHeightVector(const KernelRun& run, std::uint16_t* heights, const VI& fromCap, const VI& cap)
 {
     const DU du;
     const hn::Rebind<std::uint16_t, DU> d16;
     VI height = fromCap;
-    if (q.heightInverted) {
+    if (run.rectangle.heightInverted) {
         height = hn::Sub(cap, fromCap);
     }
     hn::StoreU(hn::TruncateTo(d16, hn::BitCast(du, height)), d16, heights);
 }
 
 // Stores the heights of `size` escape counts at consecutive entries.
-inline void storeHeights(const SampleQueue& q, std::uint16_t* heights, const std::int64_t* counts,
+inline void storeHeights(const KernelRun& run, std::uint16_t* heights, const std::int64_t* counts,
                          std::size_t size)
 {
     for (std::size_t k = 0; k < size; ++k) {
-        heights[k] = heightOfCount(static_cast<int>(counts[k]), q.maxIterations, q.heightInverted);
+        heights[k] =
+            heightOfCount(static_cast<int>(counts[k]), run.rectangle.maxIterations, run.rectangle.heightInverted);
     }
 }
 
@@ -58,8 +59,8 @@ inline void storeHeights(const SampleQueue& q, std::uint16_t* heights, const std
 // the grid.
 // Fixed arrays, like the queue's.
 struct ResultLog {
-    std::array<std::int64_t, LOG_CAPACITY + MAX_LANES> count{};
-    std::array<std::int64_t, LOG_CAPACITY + MAX_LANES> index{};
+    std::array<std::int64_t, LOG_CAPACITY + MAX_LANES_THIS_TARGET> count{};
+    std::array<std::int64_t, LOG_CAPACITY + MAX_LANES_THIS_TARGET> index{};
     std::size_t size = 0;
 };
 
@@ -75,10 +76,12 @@ HWY_INLINE void logLanes(D d, ResultLog& log, VI count, VI index, M finished)
 }
 
 // Stores the heights of the logged samples and empties the log.
-inline void storeLogged(ResultLog& log, const SampleQueue& q)
+inline void storeLogged(ResultLog& log, const KernelRun& run)
 {
+    const SampleRectangle& rectangle = run.rectangle;
     for (std::size_t t = 0; t < log.size; ++t) {
-        q.heights[log.index[t]] = heightOfCount(static_cast<int>(log.count[t]), q.maxIterations, q.heightInverted);
+        rectangle.heights[log.index[t]] =
+            heightOfCount(static_cast<int>(log.count[t]), rectangle.maxIterations, rectangle.heightInverted);
     }
     log.size = 0;
 }

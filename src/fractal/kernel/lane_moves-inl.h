@@ -31,7 +31,7 @@ constexpr std::array<std::uint64_t, 256> packedRanks()
     for (unsigned bits = 0; bits < 256; ++bits) {
         std::uint64_t packed = 0;
         unsigned below = 0;
-        for (unsigned lane = 0; lane < MOST_LANES; ++lane) {
+        for (unsigned lane = 0; lane < MAX_LANES_ANY_TARGET; ++lane) {
             packed |= static_cast<std::uint64_t>(below) << (8 * lane);
             below += (bits >> lane) & 1u;
         }
@@ -50,7 +50,7 @@ constexpr std::array<std::uint64_t, 256> packedLanes()
     for (unsigned bits = 0; bits < 256; ++bits) {
         std::uint64_t packed = 0;
         unsigned rank = 0;
-        for (unsigned lane = 0; lane < MOST_LANES; ++lane) {
+        for (unsigned lane = 0; lane < MAX_LANES_ANY_TARGET; ++lane) {
             if ((bits >> lane) & 1u) {
                 packed |= static_cast<std::uint64_t>(lane) << (8 * rank++);
             }

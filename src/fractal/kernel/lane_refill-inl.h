@@ -34,10 +34,10 @@ HWY_BEFORE_NAMESPACE();
 namespace escape_kernel {
 namespace HWY_NAMESPACE {
 
-// The vectors of one group of lanes: references to the driver's named
+// One vector of the refill: references to the driver's named
 // locals, since SVE vectors are sizeless and can be neither members nor
 // array elements.
-struct LaneGroup {
+struct RefillVector {
     V& x; // the orbit and its squares
     V& y;
     V& xsq;
@@ -51,7 +51,7 @@ struct LaneGroup {
 };
 
 // Every lane idle: the point 0, whose orbit stays at 0 and never leaves.
-HWY_INLINE void makeIdle(D d, LaneGroup g)
+HWY_INLINE void makeIdle(D d, RefillVector g)
 {
     const DI di;
     g.x = g.y = g.xsq = g.ysq = g.cx = g.cy = hn::Zero(d);
@@ -64,12 +64,12 @@ HWY_INLINE void makeIdle(D d, LaneGroup g)
 // after the pass whose number plus the cap is `capAfterPass`; past the last
 // pending sample they go idle, with no deadline. Returns how many samples
 // were taken.
-HWY_INLINE std::size_t refillLanes(D d, LaneGroup g, M take, SampleQueue& q, const VI& capAfterPass)
+HWY_INLINE std::size_t refillLanes(D d, RefillVector g, M take, KernelRun& run, const VI& capAfterPass)
 {
     const DI di;
-    g.cx = spreadInto(d, g.cx, take, hn::LoadU(d, q.cx.data() + q.head));
-    g.cy = spreadInto(d, g.cy, take, hn::LoadU(d, q.cy.data() + q.head));
-    g.index = spreadInto(d, g.index, take, hn::LoadU(di, q.index.data() + q.head));
+    g.cx = spreadInto(d, g.cx, take, hn::LoadU(d, run.queue.cx.data() + run.queue.head));
+    g.cy = spreadInto(d, g.cy, take, hn::LoadU(d, run.queue.cy.data() + run.queue.head));
+    g.index = spreadInto(d, g.index, take, hn::LoadU(di, run.queue.index.data() + run.queue.head));
     const M idle = hn::RebindMask(d, hn::Lt(g.index, hn::Zero(di)));
     g.deadline = hn::IfThenElse(hn::RebindMask(di, idle), hn::Set(di, std::numeric_limits<std::int64_t>::max()),
                                 hn::IfThenElse(hn::RebindMask(di, take), capAfterPass, g.deadline));
@@ -79,31 +79,31 @@ HWY_INLINE std::size_t refillLanes(D d, LaneGroup g, M take, SampleQueue& q, con
     g.ysq = hn::IfThenZeroElse(take, g.ysq);
     g.savedX = hn::IfThenElse(take, noSavedState(d), g.savedX);
     g.savedY = hn::IfThenElse(take, noSavedState(d), g.savedY);
-    return takeFromHead(q, hn::CountTrue(d, take));
+    return takeFromHead(run.queue, hn::CountTrue(d, take));
 }
 
-// Starts a group on the first pending samples, before the first pass;
+// Starts a refill vector on the first pending samples, before the first pass;
 // returns its busy lanes.
-HWY_INLINE std::ptrdiff_t startGroup(D d, LaneGroup g, SampleQueue& q, const VI& cap)
+HWY_INLINE std::ptrdiff_t startRefillVector(D d, RefillVector g, KernelRun& run, const VI& cap)
 {
     makeIdle(d, g);
-    return static_cast<std::ptrdiff_t>(refillLanes(d, g, hn::FirstN(d, hn::Lanes(d)), q, cap));
+    return static_cast<std::ptrdiff_t>(refillLanes(d, g, hn::FirstN(d, hn::Lanes(d)), run, cap));
 }
 
 // Logs the lanes of `finished` with the given escape counts and refills
 // them. Returns the busy lanes gained, less those lost.
-HWY_INLINE std::ptrdiff_t finishLanes(D d, LaneGroup g, M finished, const VI& count, SampleQueue& q, ResultLog& log,
+HWY_INLINE std::ptrdiff_t finishLanes(D d, RefillVector g, M finished, const VI& count, KernelRun& run, ResultLog& log,
                                       const VI& capAfterPass)
 {
     logLanes(d, log, count, g.index, finished);
     const auto lost = static_cast<std::ptrdiff_t>(hn::CountTrue(d, finished));
-    const std::size_t taken = refillLanes(d, g, finished, q, capAfterPass);
+    const std::size_t taken = refillLanes(d, g, finished, run, capAfterPass);
     return static_cast<std::ptrdiff_t>(taken) - lost;
 }
 
-// One pass of a group: one step; lanes that escaped are logged and take new
+// One pass of a refill vector: one step; lanes that escaped are logged and take new
 // samples. Returns the busy lanes gained, less those lost.
-HWY_INLINE std::ptrdiff_t stepGroup(D d, LaneGroup g, const VI& cap, const VI& capAfterPass, SampleQueue& q,
+HWY_INLINE std::ptrdiff_t stepRefillVector(D d, RefillVector g, const VI& cap, const VI& capAfterPass, KernelRun& run,
                                     ResultLog& log)
 {
     const DI di;
@@ -115,15 +115,15 @@ HWY_INLINE std::ptrdiff_t stepGroup(D d, LaneGroup g, const VI& cap, const VI& c
     // first step in the pass after deadline - cap, so e = pass + cap -
     // deadline; past the cap its count is the cap.
     const VI count = hn::Min(hn::Sub(hn::Sub(capAfterPass, g.deadline), hn::Set(di, 1)), cap);
-    return finishLanes(d, g, escaped, count, q, log, capAfterPass);
+    return finishLanes(d, g, escaped, count, run, log, capAfterPass);
 }
 
-// The check of a group after pass `passes`: lanes at the cap, and with
+// The check of a refill vector after pass `passes`: lanes at the cap, and with
 // kCycles those caught in a cycle, are logged with the cap as their count
 // and take new samples. Returns the busy lanes gained, less those lost.
 template <bool kCycles>
-HWY_INLINE std::ptrdiff_t checkGroup(D d, LaneGroup g, const VI& passes, const VI& cap, const VI& capAfterPass,
-                                     SampleQueue& q, ResultLog& log)
+HWY_INLINE std::ptrdiff_t checkRefillVector(D d, RefillVector g, const VI& passes, const VI& cap,
+                                            const VI& capAfterPass, KernelRun& run, ResultLog& log)
 {
     const DI di;
     M finished = hn::RebindMask(d, hn::Lt(g.deadline, hn::Add(passes, hn::Set(di, 1))));
@@ -134,7 +134,7 @@ HWY_INLINE std::ptrdiff_t checkGroup(D d, LaneGroup g, const VI& passes, const V
     if (hn::AllFalse(d, finished)) {
         return 0;
     }
-    return finishLanes(d, g, finished, cap, q, log, capAfterPass);
+    return finishLanes(d, g, finished, cap, run, log, capAfterPass);
 }
 
 } // namespace HWY_NAMESPACE

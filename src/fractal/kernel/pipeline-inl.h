@@ -32,65 +32,65 @@ HWY_BEFORE_NAMESPACE();
 namespace escape_kernel {
 namespace HWY_NAMESPACE {
 
-// Samples one pass may finish at most: every group once in its step and once
+// Samples one pass may finish at most: every refill vector once in its step and once
 // more in a check.
 HWY_INLINE std::size_t finishedPerPass(D d)
 {
-    return 2 * LANE_GROUPS * hn::Lanes(d);
+    return 2 * REFILL_VECTORS * hn::Lanes(d);
 }
 
 // Runs blocks when fewer samples are pending than a pass may need: a lane
 // that found none would go idle for good.
-HWY_INLINE void keepQueueAhead(D d, SampleQueue& q)
+HWY_INLINE void keepQueueAhead(D d, KernelRun& run)
 {
-    if (q.tail - q.head < finishedPerPass(d) && q.nextRow < q.rows) {
-        topUpQueue(d, q);
+    if (run.queue.tail - run.queue.head < finishedPerPass(d) && run.cursor.nextRow < run.rectangle.rows) {
+        topUpQueue(d, run);
     }
 }
 
 // Stores the logged heights when the log might not hold a pass's results.
-HWY_INLINE void keepLogRoom(D d, ResultLog& log, const SampleQueue& q)
+HWY_INLINE void keepLogRoom(D d, ResultLog& log, const KernelRun& run)
 {
     if (log.size + finishedPerPass(d) > LOG_CAPACITY) {
-        storeLogged(log, q);
+        storeLogged(log, run);
     }
 }
 
 // Computes the rectangle of the queue, with cycle detection if kCycles.
 template <bool kCycles>
-void runPipeline(D d, SampleQueue& q, ResultLog& log)
+void runPipeline(D d, KernelRun& run, ResultLog& log)
 {
     const DI di;
-    const VI cap = hn::Set(di, static_cast<std::int64_t>(q.maxIterations));
-    // Three named groups, not an array: vectors cannot be array elements on
+    const VI cap = hn::Set(di, static_cast<std::int64_t>(run.rectangle.maxIterations));
+    // Three named refill vectors, not an array: vectors cannot be array elements on
     // SVE, and named locals stay in registers everywhere.
-    static_assert(LANE_GROUPS == 3);
+    static_assert(REFILL_VECTORS == 3);
     V x0, y0, xsq0, ysq0, cx0, cy0, savedX0, savedY0, x1, y1, xsq1, ysq1, cx1, cy1, savedX1, savedY1;
     V x2, y2, xsq2, ysq2, cx2, cy2, savedX2, savedY2;
     VI deadline0, index0, deadline1, index1, deadline2, index2;
-    const LaneGroup group0{x0, y0, xsq0, ysq0, cx0, cy0, deadline0, index0, savedX0, savedY0};
-    const LaneGroup group1{x1, y1, xsq1, ysq1, cx1, cy1, deadline1, index1, savedX1, savedY1};
-    const LaneGroup group2{x2, y2, xsq2, ysq2, cx2, cy2, deadline2, index2, savedX2, savedY2};
+    const RefillVector refill0{x0, y0, xsq0, ysq0, cx0, cy0, deadline0, index0, savedX0, savedY0};
+    const RefillVector refill1{x1, y1, xsq1, ysq1, cx1, cy1, deadline1, index1, savedX1, savedY1};
+    const RefillVector refill2{x2, y2, xsq2, ysq2, cx2, cy2, deadline2, index2, savedX2, savedY2};
 
-    topUpQueue(d, q);
-    std::ptrdiff_t busyLanes = startGroup(d, group0, q, cap);
-    busyLanes += startGroup(d, group1, q, cap);
-    busyLanes += startGroup(d, group2, q, cap);
+    topUpQueue(d, run);
+    std::ptrdiff_t busyLanes = startRefillVector(d, refill0, run, cap);
+    busyLanes += startRefillVector(d, refill1, run, cap);
+    busyLanes += startRefillVector(d, refill2, run, cap);
     for (std::int64_t pass = 1; busyLanes > 0; ++pass) {
-        keepQueueAhead(d, q);
-        keepLogRoom(d, log, q);
+        keepQueueAhead(d, run);
+        keepLogRoom(d, log, run);
         const VI passes = hn::Set(di, pass);
         const VI capAfterPass = hn::Add(passes, cap);
-        busyLanes += stepGroup(d, group0, cap, capAfterPass, q, log);
-        busyLanes += stepGroup(d, group1, cap, capAfterPass, q, log);
-        busyLanes += stepGroup(d, group2, cap, capAfterPass, q, log);
+        busyLanes += stepRefillVector(d, refill0, cap, capAfterPass, run, log);
+        busyLanes += stepRefillVector(d, refill1, cap, capAfterPass, run, log);
+        busyLanes += stepRefillVector(d, refill2, cap, capAfterPass, run, log);
         if (pass % CHECK_INTERVAL == 0) {
-            busyLanes += checkGroup<kCycles>(d, group0, passes, cap, capAfterPass, q, log);
-            busyLanes += checkGroup<kCycles>(d, group1, passes, cap, capAfterPass, q, log);
-            busyLanes += checkGroup<kCycles>(d, group2, passes, cap, capAfterPass, q, log);
+            busyLanes += checkRefillVector<kCycles>(d, refill0, passes, cap, capAfterPass, run, log);
+            busyLanes += checkRefillVector<kCycles>(d, refill1, passes, cap, capAfterPass, run, log);
+            busyLanes += checkRefillVector<kCycles>(d, refill2, passes, cap, capAfterPass, run, log);
         }
     }
-    storeLogged(log, q);
+    storeLogged(log, run);
 }
 
 } // namespace HWY_NAMESPACE

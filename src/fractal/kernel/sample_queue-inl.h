@@ -1,7 +1,7 @@
-// The queue of pending samples: the rectangle being computed, a cursor
-// through it for the first pass in blocks, and the samples that pass leaves
-// in the square, waiting for a lane of the per-lane refill. Blocks push their
-// survivors at the tail; the refill takes samples from the head.
+// The queue of pending samples: those the first pass in blocks leaves in the
+// square, waiting for a lane of the per-lane refill. Blocks push their
+// survivors at the tail; the refill takes samples from the head. A kernel
+// run holds the queue beside its rectangle and its block cursor.
 //
 // The queue holds plain arrays, no vectors: the lane moves write and read it
 // a whole vector at a time, so it keeps room past its end.
@@ -15,6 +15,7 @@
 #endif
 
 #include "fractal/kernel/lane_moves-inl.h"
+#include "fractal/kernel/sample_rectangle.h"
 #include "fractal/kernel/tunables.h"
 #include "fractal/kernel/vector_types-inl.h"
 
@@ -30,46 +31,29 @@ namespace escape_kernel {
 namespace HWY_NAMESPACE {
 
 // Idle entries kept after the pending ones, and zeros after the real parts
-// of a row: enough for a load of one vector for each group of the refill
+// of a row: enough for one vector loaded for each vector of the refill
 // or of a block.
-inline constexpr std::size_t QUEUE_PADDING = (LANE_GROUPS > BLOCK_GROUPS ? LANE_GROUPS : BLOCK_GROUPS) * MAX_LANES;
+inline constexpr std::size_t QUEUE_PADDING =
+    (REFILL_VECTORS > BLOCK_VECTORS ? REFILL_VECTORS : BLOCK_VECTORS) * MAX_LANES_THIS_TARGET;
 static_assert(QUEUE_PADDING <= ROW_PADDING);
 
-// The rectangle being computed, and the samples queued from it. Entries
-// [head, tail) are pending; QUEUE_PADDING idle entries follow them, so the
-// refill may always load a whole vector from head.
+// Samples queued for the refill. Entries [head, tail) are pending;
+// QUEUE_PADDING idle entries follow them, so the refill may always load a
+// whole vector from head. Fixed arrays, on the computing function's stack:
+// computing a grid takes nothing from the heap, so it cannot fail for
+// memory once the grids are there.
 struct SampleQueue {
-    const double* columnCx; // padded with QUEUE_PADDING zeros
-    const double* rowCy;
-    std::size_t columns, rows;
-    std::uint16_t* heights;
-    int maxIterations;
-    bool heightInverted;
-    int blockSteps; // steps a block takes before its survivors are queued
-    std::size_t nextRow = 0, nextColumn = 0; // where the next block starts
-    // Fixed arrays, on the computing function's stack: computing a grid
-    // takes nothing from the heap, so it cannot fail for memory once the
-    // grids are there.
     std::array<double, QUEUE_CAPACITY + QUEUE_PADDING> cx{}, cy{};
     std::array<std::int64_t, QUEUE_CAPACITY + QUEUE_PADDING> index{};
     std::size_t head = 0, tail = 0;
 };
 
-// Sets up `q` as an empty queue over the rectangle; paddedCx holds its real
-// parts followed by at least QUEUE_PADDING readable entries.
-inline void startQueue(SampleQueue& q, std::uint16_t* heights, const double* paddedCx, std::size_t columns,
-                       const double* rowCy, std::size_t rows, int maxIterations, bool heightInverted,
-                       int blockSteps)
-{
-    q.columnCx = paddedCx;
-    q.rowCy = rowCy;
-    q.columns = columns;
-    q.rows = rows;
-    q.heights = heights;
-    q.maxIterations = maxIterations;
-    q.heightInverted = heightInverted;
-    q.blockSteps = blockSteps;
-}
+// Everything one call of the kernel works through.
+struct KernelRun {
+    SampleRectangle rectangle;
+    BlockCursor cursor;
+    SampleQueue queue;
+};
 
 // Moves the pending samples to the front of the queue.
 inline void compactQueue(SampleQueue& q)

@@ -9,7 +9,7 @@ namespace escape_kernel {
 
 // Lanes a vector holds at most, whatever the instruction set offers: a mask
 // then fits one byte, which indexes the lane-move tables.
-inline constexpr std::size_t MOST_LANES = 8;
+inline constexpr std::size_t MAX_LANES_ANY_TARGET = 8;
 
 // Steps of the first pass in blocks before the per-lane refill takes over:
 // most samples at low caps are decided by then, and a block's lanes wait
@@ -22,12 +22,12 @@ inline constexpr int CYCLES_FROM_CAP = 500;
 
 // Vectors the refill steps in turn: one step is a long chain of dependent
 // operations, and independent vectors interleaved keep the units busy.
-inline constexpr std::size_t LANE_GROUPS = 3;
+inline constexpr std::size_t REFILL_VECTORS = 3;
 
 // Vectors of neighbouring samples in one block: a block pays its setup and
 // its mispredicted exit once, so a wider one is cheaper per sample until its
 // lanes wait too long for the slowest.
-inline constexpr std::size_t BLOCK_GROUPS = 4;
+inline constexpr std::size_t BLOCK_VECTORS = 4;
 
 // Samples the queue holds for the refill: a top-up runs many blocks in a
 // row, and the queue's arrays stay small.
@@ -43,14 +43,15 @@ inline constexpr std::size_t LOG_CAPACITY = 1024;
 inline constexpr unsigned CHECK_INTERVAL = 16;
 
 // Entries the stages may read past the end of a row's real parts, and past
-// the pending samples of the queue: a whole vector for each group of the
+// the pending samples of the queue: one whole vector for each vector of the
 // refill or of a block.
-inline constexpr std::size_t ROW_PADDING = (LANE_GROUPS > BLOCK_GROUPS ? LANE_GROUPS : BLOCK_GROUPS) * MOST_LANES;
+inline constexpr std::size_t ROW_PADDING =
+    (REFILL_VECTORS > BLOCK_VECTORS ? REFILL_VECTORS : BLOCK_VECTORS) * MAX_LANES_ANY_TARGET;
 
 // The refill asks for a sample for every lane that may finish in a pass, two
 // per lane, and a top-up must still have room for one block's survivors.
-static_assert(QUEUE_CAPACITY >= (2 * LANE_GROUPS + BLOCK_GROUPS) * MOST_LANES);
+static_assert(QUEUE_CAPACITY >= (2 * REFILL_VECTORS + BLOCK_VECTORS) * MAX_LANES_ANY_TARGET);
 // The log is emptied before a pass that could overfill it.
-static_assert(LOG_CAPACITY >= 2 * LANE_GROUPS * MOST_LANES);
+static_assert(LOG_CAPACITY >= 2 * REFILL_VECTORS * MAX_LANES_ANY_TARGET);
 
 } // namespace escape_kernel

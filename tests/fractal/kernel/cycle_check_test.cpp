@@ -58,7 +58,7 @@ HWY_AFTER_NAMESPACE();
 
 #if HWY_ONCE
 
-#include "fractal/kernel/escape_kernel.h"
+#include "fractal/kernel/escape_kernel_for_tests.h"
 #include "fractal/kernel/tunables.h"
 
 #include <gtest/gtest.h>
@@ -141,8 +141,8 @@ std::vector<std::int64_t> stepsToCatch(std::int64_t firstCheck)
         cy.push_back(point.cy);
     }
     // A whole vector is loaded and stored at every point.
-    cx.resize(cx.size() + escape_kernel::MOST_LANES, 0.0);
-    cy.resize(cy.size() + escape_kernel::MOST_LANES, 0.0);
+    cx.resize(cx.size() + escape_kernel::MAX_LANES_ANY_TARGET, 0.0);
+    cy.resize(cy.size() + escape_kernel::MAX_LANES_ANY_TARGET, 0.0);
     std::vector<std::int64_t> caught(cx.size(), -1);
     for (std::size_t k = 0; k < std::size(POINTS);) {
         k += HWY_DYNAMIC_DISPATCH(cycle_check_test::StepsToCatch)(&cx[k], &cy[k], firstCheck, MAX_STEPS, &caught[k]);

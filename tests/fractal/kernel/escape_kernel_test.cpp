@@ -9,8 +9,7 @@
 // tables are smaller, but every target still meets every kind of region, both
 // conventions, the highest cap and a size that is not 128 * 2^k.
 #include "computed_grid.h"
-#include "fractal/height_field.h"
-#include "fractal/kernel/escape_kernel.h"
+#include "fractal/kernel/escape_kernel_for_tests.h"
 #include "fractal/kernel/shortcut.h"
 #include "multiplier_curves.h"
 #include "state/viewer_state.h"
@@ -30,6 +29,16 @@
 
 namespace {
 
+// The target the kernel is restricted to while a check runs.
+std::int64_t restrictedTarget = 0;
+
+// Every computation reports the target that ran it: a dispatch that does
+// not follow the restriction would check one target many times over.
+void expectRanOnRestrictedTarget(std::int64_t ran)
+{
+    EXPECT_EQ(ran, restrictedTarget) << "ran on " << hwy::TargetName(ran);
+}
+
 // Runs `check` once with the kernel restricted to each target in turn.
 template <typename Check>
 void onEveryTarget(const Check& check)
@@ -38,7 +47,7 @@ void onEveryTarget(const Check& check)
     ASSERT_FALSE(targets.empty());
     for (std::int64_t target : targets) {
         hwy::SetSupportedTargetsForTest(target);
-        ASSERT_STREQ(escapeKernelTargetName(), hwy::TargetName(target));
+        restrictedTarget = target;
         SCOPED_TRACE(std::string("target ") + hwy::TargetName(target));
         check();
     }
@@ -125,8 +134,9 @@ std::vector<std::uint16_t> plainCounts(const Patch& patch, int maxIterations)
 std::vector<std::uint16_t> fastCounts(const Patch& patch, int maxIterations, EscapeStepping stepping)
 {
     std::vector<std::uint16_t> counts(patch.columnCx.size() * patch.rowCy.size(), 0xFFFF);
-    computeHeightsOfRectangleWith(counts.data(), patch.columnCx.data(), patch.columnCx.size(), patch.rowCy.data(),
-                                  patch.rowCy.size(), maxIterations, true, stepping);
+    expectRanOnRestrictedTarget(computeHeightsOfRectangle(counts.data(), patch.columnCx.data(),
+                                                          patch.columnCx.size(), patch.rowCy.data(),
+                                                          patch.rowCy.size(), maxIterations, true, stepping));
     return counts;
 }
 
@@ -179,7 +189,8 @@ void expectGridsAgree(int gridSize, int maxIterations)
         const std::vector<std::uint16_t> plain = plainHeights(gridSize, maxIterations, heightInverted);
         onEveryTargetAndStepping(maxIterations, [&](EscapeStepping stepping) {
             std::vector<std::uint16_t> fast(plain.size(), 0xFFFF);
-            computeHeightsFastWith(fast.data(), gridSize, maxIterations, heightInverted, stepping);
+            expectRanOnRestrictedTarget(
+                computeHeightsWithStepping(fast.data(), gridSize, maxIterations, heightInverted, stepping));
             EXPECT_TRUE(sameHeights(plain, fast, static_cast<std::size_t>(gridSize)));
         });
     }
@@ -212,7 +223,7 @@ TEST_F(FastHeightField, ComputeFractalStoresThePlainGrid)
     ViewerState state;
     state.gridSize = 256;
     state.maxIterations = 75;
-    computeFractal(state);
+    computeFractal(state, state.gridSize, state.maxIterations);
     EXPECT_TRUE(sameHeights(plainHeights(256, 75, false), copyOf(state.heights), 256));
     EXPECT_EQ(state.flatCells.count, gridEntryCount(256));
 }
@@ -367,7 +378,8 @@ void expectPointsAgreeAtTheHighestCap(const std::vector<std::complex<double>>& p
         for (std::size_t k = 0; k < points.size(); ++k) {
             const double cx = points[k].real();
             const double cy = points[k].imag();
-            computeHeightsOfRectangle(&fast[k], &cx, 1, &cy, 1, MAX_ITERATIONS, true);
+            expectRanOnRestrictedTarget(computeHeightsOfRectangle(&fast[k], &cx, 1, &cy, 1, MAX_ITERATIONS, true,
+                                                                  steppingForCap(MAX_ITERATIONS)));
         }
         EXPECT_TRUE(sameHeights(plain, fast, 1));
     });

@@ -7,6 +7,7 @@
 // The expectation is worked out from the installed Highway's targets, so it
 // holds for every Highway version.
 #include "fractal/kernel/escape_kernel.h"
+#include "fractal/kernel/escape_kernel_for_tests.h"
 
 #include <gtest/gtest.h>
 #include <hwy/targets.h>
@@ -68,6 +69,17 @@ TEST(KernelTargets, AreTheOnesThisProcessorRuns)
         }
     }
     EXPECT_EQ(targetNames(running), targetNames(expected)) << "SVE vector length " << sveBits << " bits";
+}
+
+// The program's one computation dispatches at run time to the best target
+// this processor runs: a build that fell back to the baseline would compute
+// the same heights several times slower, and no other test would see it.
+TEST(KernelTargets, TheProgramComputesOnTheBestTarget)
+{
+    hwy::SetSupportedTargetsForTest(0);
+    std::vector<std::uint16_t> heights(128 * 128);
+    const std::int64_t ran = computeHeights(heights.data(), 128, 25, false);
+    EXPECT_STREQ(hwy::TargetName(ran), hwy::TargetName(escapeKernelTargets().front()));
 }
 
 } // namespace

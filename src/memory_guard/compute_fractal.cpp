@@ -1,10 +1,9 @@
-// The one step that changes the grid's size or cap.
-#include "fractal/grid_change.h"
+// The one step that sizes and fills the grids.
+#include "memory_guard/compute_fractal.h"
 
-#include "fractal/flat_cells.h"
-#include "fractal/grid_memory.h"
 #include "fractal/height_field.h"
-#include "platform/system_memory.h"
+#include "memory_guard/grid_cost.h"
+#include "memory_guard/weighing.h"
 #include "state/viewer_state.h"
 
 #include <cstdint>
@@ -35,8 +34,8 @@ template <typename AlsoFrees>
 bool fitsOrSays(Asked asked, MemoryNeed need, AlsoFrees alsoFrees)
 {
     try {
-        const MemoryFigures figures = readSystemMemoryFigures();
-        GridMemoryVerdict verdict = memoryVerdict(need, figures);
+        const MemoryFigures figures = readMemoryFigures();
+        MemoryVerdict verdict = memoryVerdict(need, figures);
         if (!verdict.fits) {
             need.frees += alsoFrees();
             verdict = memoryVerdict(need, figures);
@@ -57,18 +56,6 @@ bool fitsOrSays(Asked asked, const MemoryNeed& need)
     return fitsOrSays(asked, need, [] { return std::uint64_t{0}; });
 }
 
-// What the driver keeps for the terrain of a mask with these flat runs.
-std::uint64_t terrainBytes(int gridSize, const FlatRuns& runs)
-{
-    return compiledTerrainBytes(terrainVertices(gridSize, runs.flatCells, runs.runs));
-}
-
-// What the driver keeps for the terrain of the state's grids.
-std::uint64_t terrainBytes(const ViewerState& state)
-{
-    return terrainBytes(state.gridSize, countFlatRuns(state.flatCells.values.get(), state.gridSize));
-}
-
 template <typename Entry>
 bool takeGrid(GridStorage<Entry>& grid, std::size_t entries)
 {
@@ -76,9 +63,10 @@ bool takeGrid(GridStorage<Entry>& grid, std::size_t entries)
     return grid.values != nullptr;
 }
 
-// A grid of another size: taken beside the old one, which stays whole until
-// the new one is computed and its terrain has been weighed too.
-bool changeSize(ViewerState& state, int gridSize, int maxIterations)
+// Grids of another size, or the first grids: taken beside the old ones,
+// which stay whole until the new ones are computed and their terrain has
+// been weighed too.
+bool computeNewGrids(ViewerState& state, int gridSize, int maxIterations)
 {
     const Asked asked{true, gridSize};
     if (!fitsOrSays(asked, {gridBytes(gridSize), 0})) {
@@ -94,8 +82,8 @@ bool changeSize(ViewerState& state, int gridSize, int maxIterations)
         fillGrids(heights.values.get(), flatCells.values.get(), gridSize, maxIterations, state.heightInverted);
     // The new grids are held now; the old grids and the old terrain go once
     // the change is made.
-    if (!fitsOrSays(asked, {terrainBytes(gridSize, runs), gridBytes(state.gridSize)},
-                    [&state] { return terrainBytes(state); })) {
+    if (!fitsOrSays(asked, {terrainBytes(gridSize, runs), heldGridBytes(state)},
+                    [&state] { return heldTerrainBytes(state); })) {
         return false;
     }
     // Nothing from here on allocates: the change cannot fail halfway.
@@ -107,13 +95,14 @@ bool changeSize(ViewerState& state, int gridSize, int maxIterations)
     return true;
 }
 
-// A new cap on the same grid: computed in place, and computed back when its
-// terrain does not fit, so the grids and the compiled terrain match again.
-bool changeCap(ViewerState& state, int maxIterations)
+// A new cap on the grids held: computed in place, and computed back when
+// its terrain does not fit, so the grids and the compiled terrain match
+// again.
+bool recomputeInPlace(ViewerState& state, int maxIterations)
 {
     // The old terrain is counted before its mask is computed over.
     const int gridSize = state.gridSize;
-    const std::uint64_t oldTerrain = terrainBytes(state);
+    const std::uint64_t oldTerrain = heldTerrainBytes(state);
     const int oldCap = state.maxIterations;
     const bool oldMeshDirty = state.meshDirty;
     state.maxIterations = maxIterations;
@@ -129,55 +118,12 @@ bool changeCap(ViewerState& state, int maxIterations)
     return false;
 }
 
-// Whether `need` fits the address space left, where a limit is set.
-bool addressSpaceHolds(std::uint64_t need, const char* what)
-{
-    // Only the address space can be short this early: the driver maps much
-    // for the window, and a frame's memory is small.
-    try {
-        const MemoryFigures figures = readSystemMemoryFigures();
-        if (!figures.addressSpaceRemaining || *figures.addressSpaceRemaining >= need) {
-            return true;
-        }
-        std::fputs(startRefusalLine(what, need, *figures.addressSpaceRemaining).c_str(), stderr);
-        return false;
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
-}
-
 } // namespace
 
-bool changeGrid(ViewerState& state, int gridSize, int maxIterations)
+bool computeFractal(ViewerState& state, int gridSize, int maxIterations)
 {
-    return gridSize == state.gridSize ? changeCap(state, maxIterations) : changeSize(state, gridSize, maxIterations);
-}
-
-bool windowFits(const ViewerState& state)
-{
-    const std::uint64_t window = windowAddressSpace(readThreadFigures());
-    return addressSpaceHolds(window + FIRST_FRAME_ADDRESS_SPACE + terrainBytes(state), "the window");
-}
-
-bool firstFrameFits(const ViewerState& state)
-{
-    return addressSpaceHolds(FIRST_FRAME_ADDRESS_SPACE + terrainBytes(state), "the first frame");
-}
-
-bool resizeGrids(ViewerState& state, int gridSize)
-{
-    const std::size_t entries = gridEntryCount(gridSize);
-    if (state.heights.count == entries && state.flatCells.count == entries) {
-        return true;
+    if (gridSize == state.gridSize && gridsHeld(state)) {
+        return recomputeInPlace(state, maxIterations);
     }
-    // Both new grids are taken before either is replaced, so a refusal
-    // leaves the old pair whole.
-    GridStorage<std::uint16_t> heights;
-    GridStorage<std::uint8_t> flatCells;
-    if (!takeGrid(heights, entries) || !takeGrid(flatCells, entries)) {
-        return false;
-    }
-    state.heights = std::move(heights);
-    state.flatCells = std::move(flatCells);
-    return true;
+    return computeNewGrids(state, gridSize, maxIterations);
 }

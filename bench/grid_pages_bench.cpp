@@ -6,8 +6,8 @@
 // before it.
 #include "bench_ratio.h"
 
-#include "fractal/grid_memory.h"
-#include "platform/page_memory.h"
+#include "memory_guard/grid_cost.h"
+#include "platform/grid_pages.h"
 
 #include <benchmark/benchmark.h>
 
@@ -35,9 +35,9 @@ void runFirstTouch(benchmark::State& bench, bool gridMemory)
     const double start = nowSeconds();
     for (auto _ : bench) {
         if (gridMemory) {
-            auto* memory = static_cast<unsigned char*>(takeGridMemory(bytes));
+            auto* memory = static_cast<unsigned char*>(takeGridPages(bytes));
             touchEveryPage(memory, bytes);
-            releaseGridMemory(memory, bytes);
+            releaseGridPages(memory, bytes);
         } else {
             const auto memory = std::make_unique_for_overwrite<unsigned char[]>(bytes);
             touchEveryPage(memory.get(), bytes);

@@ -1,8 +1,8 @@
 // The reader of the real /proc and /sys files, on the machine the tests run
 // on: every Linux since 3.14 gives MemAvailable, and the figures it gives
 // agree with the parsers' reading of the same files.
+#include "platform/linux/proc_texts.h"
 #include "platform/memory_figures.h"
-#include "platform/system_memory.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +20,7 @@ TEST(SystemMemory, ReadsMemAvailable)
     std::stringstream text;
     text << meminfo.rdbuf();
     ASSERT_TRUE(parseMemAvailable(text.str()).has_value());
-    const MemoryFigures figures = readSystemMemoryFigures();
+    const MemoryFigures figures = readMemoryFigures();
     ASSERT_TRUE(figures.systemAvailable.has_value());
     EXPECT_GT(*figures.systemAvailable, 0u);
 }

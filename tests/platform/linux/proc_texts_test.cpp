@@ -1,7 +1,8 @@
 // The memory figures as they are read from small fixture texts of /proc and
 // of both cgroup versions, and the verdict they give on a larger grid.
-#include "fractal/grid_memory.h"
-#include "platform/memory_figures.h"
+#include "memory_guard/grid_cost.h"
+#include "memory_guard/weighing.h"
+#include "platform/linux/proc_texts.h"
 #include "state/viewer_state.h"
 
 #include <gtest/gtest.h>

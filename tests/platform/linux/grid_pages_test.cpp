@@ -1,6 +1,6 @@
 // Grid memory: what an allocation takes, and large grids aligned to huge
 // pages and writable to their last byte.
-#include "platform/page_memory.h"
+#include "platform/grid_pages.h"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +11,10 @@
 namespace {
 
 constexpr std::size_t MiB = std::size_t{1} << 20;
+// The huge page of x86-64 and arm64 with 4 KiB base pages.
+constexpr std::size_t HUGE_PAGE_BYTES = 2 * MiB;
 
-TEST(PageMemory, WholeHugePagesFromOneHugePageOn)
+TEST(GridPages, WholeHugePagesFromOneHugePageOn)
 {
     struct Case {
         std::size_t bytes, taken;
@@ -23,17 +25,17 @@ TEST(PageMemory, WholeHugePagesFromOneHugePageOn)
     }
 }
 
-TEST(PageMemory, GridMemoryIsAlignedAndWritable)
+TEST(GridPages, GridMemoryIsAlignedAndWritable)
 {
     for (const std::size_t bytes : {std::size_t{3 * 128 * 128}, 3 * MiB + 5, 24 * MiB}) {
-        auto* memory = static_cast<unsigned char*>(takeGridMemory(bytes));
+        auto* memory = static_cast<unsigned char*>(takeGridPages(bytes));
         ASSERT_NE(memory, nullptr) << bytes;
         if (bytes >= HUGE_PAGE_BYTES) {
             EXPECT_EQ(reinterpret_cast<std::uintptr_t>(memory) % HUGE_PAGE_BYTES, 0u) << bytes;
         }
         std::memset(memory, 0xA5, bytes);
         EXPECT_EQ(memory[bytes - 1], 0xA5);
-        releaseGridMemory(memory, bytes);
+        releaseGridPages(memory, bytes);
     }
 }
 

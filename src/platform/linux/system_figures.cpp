@@ -1,6 +1,7 @@
-// The only reader of the real /proc and /sys files; what their texts say is
-// worked out in memory_figures.cpp.
-#include "platform/system_memory.h"
+// Linux's memory and thread figures: the only reader of the real /proc and
+// /sys files; what their texts say is worked out in proc_texts.cpp.
+#include "platform/linux/proc_texts.h"
+#include "platform/memory_figures.h"
 
 #include <pthread.h>
 #include <sys/resource.h>
@@ -34,7 +35,7 @@ static std::optional<std::uint64_t> addressSpaceLimit()
     return static_cast<std::uint64_t>(limit.rlim_cur);
 }
 
-MemoryFigures readSystemMemoryFigures()
+MemoryFigures readMemoryFigures()
 {
     return memoryFiguresFrom(readTextFile, addressSpaceLimit());
 }

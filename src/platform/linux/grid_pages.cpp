@@ -1,10 +1,17 @@
-// Grid memory from the heap or from mmap, with the kernel's advice.
-#include "platform/page_memory.h"
+// Grid memory on Linux: from the heap, or from mmap with the kernel's
+// advice. Large grids are aligned to huge pages, which a kernel set to use
+// them always then gives them; they are not asked for: in a virtual machine
+// that hands freed memory back to its host, a fresh huge page is one the
+// host must back anew, and that costs more than the faults it saves.
+#include "platform/grid_pages.h"
 
 #include <sys/mman.h>
 
 #include <cstdint>
 #include <new>
+
+// The size of a huge page on x86-64 and arm64 with 4 KiB base pages.
+static constexpr std::size_t HUGE_PAGE_BYTES = std::size_t{2} << 20;
 
 // Linux 5.14 and later; older headers may lack the name.
 #ifndef MADV_POPULATE_WRITE
@@ -44,7 +51,7 @@ void* mapAligned(std::size_t bytes)
 
 } // namespace
 
-void* takeGridMemory(std::size_t bytes)
+void* takeGridPages(std::size_t bytes)
 {
     if (bytes < HUGE_PAGE_BYTES) {
         return ::operator new(bytes == 0 ? 1 : bytes, std::nothrow);
@@ -59,7 +66,7 @@ void* takeGridMemory(std::size_t bytes)
     return memory;
 }
 
-void releaseGridMemory(void* memory, std::size_t bytes)
+void releaseGridPages(void* memory, std::size_t bytes)
 {
     if (memory == nullptr) {
         return;

@@ -3,7 +3,8 @@
 // Mesa was measured to keep, and the refusal line.
 #include "computed_grid.h"
 #include "fractal/flat_cells.h"
-#include "fractal/grid_memory.h"
+#include "memory_guard/grid_cost.h"
+#include "memory_guard/weighing.h"
 #include "gl_stand_in.h"
 #include "render/terrain_mesh.h"
 #include "state/viewer_state.h"
@@ -47,7 +48,7 @@ TEST(GridMemory, VerdictTable)
          gridBytes(2048) - gridBytes(1024) + GRID_MEMORY_MARGIN},
     };
     for (const Case& c : cases) {
-        const GridMemoryVerdict verdict = memoryVerdict(c.need, c.figures);
+        const MemoryVerdict verdict = memoryVerdict(c.need, c.figures);
         EXPECT_EQ(verdict.fits, c.fits) << c.name;
         EXPECT_EQ(verdict.addressSpace, c.addressSpace) << c.name;
         EXPECT_EQ(verdict.available, c.available) << c.name;
@@ -59,17 +60,6 @@ TEST(GridMemory, SizesInSixtyFourBits)
     EXPECT_EQ(gridBytes(128), 49152u);
     EXPECT_EQ(gridBytes(MAX_GRID_SIZE), 805306368u) << "768 MiB";
     EXPECT_EQ(terrainVertices(MAX_GRID_SIZE, 0, 0), 2ull * 16384 * 16383);
-}
-
-// The driver starts a rendering thread per processor: on a larger machine
-// its window maps a stack more for each, whatever size stacks have there.
-TEST(GridMemory, WindowGrowsByAStackPerProcessor)
-{
-    for (const std::uint64_t stack : {std::uint64_t{8} << 20, std::uint64_t{32} << 20}) {
-        const std::uint64_t two = windowAddressSpace({2, stack});
-        EXPECT_GE(windowAddressSpace({16, stack}) - two, 14 * stack) << stack;
-        EXPECT_EQ(windowAddressSpace({0, stack}), windowAddressSpace({1, stack}));
-    }
 }
 
 // The formula gives the vertices drawTerrain really emits, for grids whose
@@ -113,10 +103,10 @@ TEST(GridMemory, TerrainEstimateAgainstWhatMesaKept)
 
 TEST(GridMemory, RefusalLineNamesWhatWasAskedNeedAndAvailable)
 {
-    const GridMemoryVerdict memory{false, 300 * MiB + 1, 120 * MiB + MiB / 2, false};
+    const MemoryVerdict memory{false, 300 * MiB + 1, 120 * MiB + MiB / 2, false};
     EXPECT_EQ(refusalLine(gridAsked(4096), memory),
               "vellacor: grid 4096 x 4096 refused: it needs 301 MiB, 120 MiB available\n");
-    const GridMemoryVerdict addressSpace{false, 64 * MiB, 20 * MiB, true};
+    const MemoryVerdict addressSpace{false, 64 * MiB, 20 * MiB, true};
     EXPECT_EQ(refusalLine(capAsked(1025), addressSpace),
               "vellacor: cap 1025 refused: it needs 64 MiB, 20 MiB of address space available\n");
 }

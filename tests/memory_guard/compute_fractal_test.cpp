@@ -3,8 +3,9 @@
 // one line, and a grid the allocator refuses left as it was.
 #include "computed_grid.h"
 #include "fractal/flat_cells.h"
-#include "fractal/grid_change.h"
-#include "fractal/grid_memory.h"
+#include "memory_guard/compute_fractal.h"
+#include "memory_guard/grid_cost.h"
+#include "memory_guard/weighing.h"
 #include "input/handlers.h"
 #include "memory_stand_in.h"
 #include "viewer_fixture.h"
@@ -25,20 +26,17 @@ namespace {
 
 using GridChange = ViewerTest;
 
-TEST_F(GridChange, KeepsAGridOfTheSameSizeAndGivesAnotherSizeExactStorage)
+TEST_F(GridChange, KeepsTheStorageOfTheSameSizeAndGivesAnotherSizeExactStorage)
 {
     ViewerState state = computedGrid(256, 25);
     const std::uint16_t* before = state.heights.values.get();
-    const std::vector<std::uint16_t> heights = copyOf(state.heights);
-    ASSERT_TRUE(resizeGrids(state, 256));
+    ASSERT_TRUE(computeFractal(state, 256, 50));
     EXPECT_EQ(state.heights.values.get(), before);
-    EXPECT_EQ(copyOf(state.heights), heights);
-    ASSERT_TRUE(resizeGrids(state, 128));
+    EXPECT_EQ(copyOf(state.heights), copyOf(computedGrid(256, 50).heights));
+    ASSERT_TRUE(computeFractal(state, 128, 50));
     EXPECT_EQ(state.heights.count, gridEntryCount(128));
     EXPECT_EQ(state.flatCells.count, gridEntryCount(128));
-    state.gridSize = 128;
-    computeFractal(state);
-    EXPECT_EQ(copyOf(state.heights), copyOf(computedGrid(128, 25).heights));
+    EXPECT_EQ(copyOf(state.heights), copyOf(computedGrid(128, 50).heights));
 }
 
 TEST_F(GridChange, LargestGridNeedsNoIntOverflow)
@@ -162,7 +160,7 @@ TEST_F(GridChange, WhatFreesMoreThanItTakesNeedsNoMemory)
     keyboard('2', 0, 0);
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
     EXPECT_EQ(viewer.maxIterations, 25);
-    EXPECT_TRUE(changeGrid(viewer, 1024, 25));
+    EXPECT_TRUE(computeFractal(viewer, 1024, 25));
 }
 
 std::size_t addressSpaceInUse()
