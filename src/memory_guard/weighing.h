@@ -1,14 +1,6 @@
 // Whether a change of the grid fits the memory the process can still get,
-// and the line that says why not.
-//
-// Under Linux's default overcommit a large allocation succeeds and its pages
-// fail only when touched, and then the kernel's out-of-memory killer ends
-// the process; std::bad_alloc seldom comes. Under an address-space limit the
-// allocator does refuse, but the GL driver, which allocates the compiled
-// terrain after the grids, does not survive a refusal. So a change is
-// weighed before it is made: the grids it takes, and the terrain the driver
-// will keep for them, less what it frees, against every figure that limits
-// the process (platform/memory_figures.h).
+// and the line that says why not. Why every change is weighed before it is
+// made, and against which figures: docs/architecture.md, "The memory guard".
 #pragma once
 
 #include "platform/memory_figures.h"
