@@ -30,7 +30,7 @@ build/fuzz/fuzz/vellacor_event_fuzzer -max_total_time=60 -max_len=512 -len_contr
   -artifact_prefix=build/fuzz/crashes/ -print_final_stats=1 build/fuzz/corpus
 
 # On x86-64: the arm64 build, its fused-operation check and its unit tests
-# under qemu-user (enables the arm64 architecture in dpkg; see the README).
+# under qemu-user (enables the arm64 architecture in dpkg; see docs/testing.md).
 scripts/test/arm64.sh
 
 # The Debian packages of build/test and, on x86-64, of the arm64 build:
@@ -43,5 +43,5 @@ ctest --preset test --parallel "$jobs"
 
 # The other supported Debian release: this whole command again in a chroot
 # of it (kept in build/chroot/), and there the package built above when that
-# release is the newer one (see the README).
+# release is the newer one (see docs/testing.md).
 scripts/test/other-release.sh

@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
-"""Works out the pinned literals of tests/terrain_mesh_greys_test.cpp and of
-the rounding cases in tests/camera_test.cpp without the viewer's code: the
-greys of the six shadings and the y of a vertex, the escape counts of a few
-samples, and the camera steps whose result depends on the order of rounding.
+"""Works out the pinned literals of tests/render/terrain_mesh_greys_test.cpp
+and of the rounding cases in tests/input/camera_test.cpp without the viewer's
+code: the greys of the six shadings and the y of a vertex, the escape counts
+of a few samples, and the camera steps whose result depends on the order of
+rounding.
 
 Python floats are IEEE doubles, so every operation below is rounded to double
 when it is formed, in the order written; struct.pack('<f') rounds a double to

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Usage: scripts/test/other-release.sh [--remove]
+# Usage: scripts/test/other-release.sh [--remove | --mirror | --help]
 #
 # The test command on the other supported Debian release, in a chroot: on
 # Debian 12 (bookworm) a Debian 13 (trixie) system, on Debian 13 a Debian 12
@@ -18,10 +18,12 @@
 #
 # The chroot's /proc, /sys and /dev are bound in a mount namespace of this
 # script's own, so they vanish with it however it ends, and build/ can always
-# be removed safely. Needs root (through sudo when not root) and the Debian
-# mirror (VELLACOR_DEBIAN_MIRROR, default http://deb.debian.org/debian).
-# VELLACOR_SKIP_OTHER_RELEASE=1 leaves the step out; --remove deletes the
-# chroot.
+# be removed safely. Needs root (through sudo when not root) and a Debian
+# mirror: the one this machine's apt already uses (scripts/apt-sources.py
+# reads it from the apt sources), or VELLACOR_DEBIAN_MIRROR when set; the
+# step says which, and from where. VELLACOR_SKIP_OTHER_RELEASE=1 leaves the
+# step out; --remove deletes the chroot; --mirror only says which mirror the
+# step would use.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
@@ -45,6 +47,35 @@ if [ "${1:-}" = --inside ]; then
   exit 0
 fi
 
+# Sets mirror and says where it comes from: a mirror named by the user wins,
+# otherwise the Debian archive in this machine's apt sources, so that the
+# chroot is fetched from where the machine already fetches its packages.
+find_mirror() {
+  if [ -n "${VELLACOR_DEBIAN_MIRROR:-}" ]; then
+    mirror=$VELLACOR_DEBIAN_MIRROR
+    echo "other Debian release: mirror $mirror, from VELLACOR_DEBIAN_MIRROR"
+    return
+  fi
+  local found
+  found=$(python3 scripts/apt-sources.py mirror) || {
+    echo "other Debian release: no Debian mirror; name one with VELLACOR_DEBIAN_MIRROR" >&2
+    exit 1
+  }
+  mirror=${found%% *}
+  echo "other Debian release: mirror $mirror, from this machine's apt sources (${found#* })"
+}
+
+case ${1:-} in
+  --help)
+    sed -n '2,/^set -euo/{/^set -euo/d;s/^# \{0,1\}//;p}' "$0"
+    exit 0
+    ;;
+  --mirror)
+    find_mirror
+    exit 0
+    ;;
+esac
+
 if [ -n "${VELLACOR_SKIP_OTHER_RELEASE:-}" ]; then
   echo "other Debian release: skipped (VELLACOR_SKIP_OTHER_RELEASE is set)"
   exit 0
@@ -63,7 +94,6 @@ case $host_release in
 esac
 newer=$([ "$release" = trixie ] && echo yes || echo no)
 
-mirror=${VELLACOR_DEBIAN_MIRROR:-http://deb.debian.org/debian}
 chroot_dir=$PWD/build/chroot/$release
 stamp=$chroot_dir/.vellacor-chroot
 max_age_days=7
@@ -80,8 +110,8 @@ remove_chroot() {
   rm -rf "$chroot_dir" "$chroot_dir.new"
 }
 
-# The recipe: what a chroot was made from. Another one, or none, is stale.
-recipe="release=$release mirror=$mirror variant=minbase"
+# The recipe (set once the mirror is known): what a chroot was made from.
+# Another one, or none, is stale.
 stale() {
   [ -f "$stamp" ] || return 0
   [ "$(head -n 1 "$stamp")" = "$recipe" ] || return 0
@@ -135,6 +165,9 @@ if [ "$(id -u)" -ne 0 ]; then
 fi
 
 started=$(date +%s)
+scripts/install-missing.sh python3
+find_mirror
+recipe="release=$release mirror=$mirror variant=minbase"
 if stale; then
   make_chroot
 else

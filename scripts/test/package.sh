@@ -139,7 +139,7 @@ grep -qF "<url type=\"homepage\">$homepage</url>" "$metainfo" || fail "the AppSt
 # configured contact's: both are set in one place, packaging/metadata.cmake.
 zcat "$root/usr/share/doc/vellacor/changelog.gz" >"$scratch/changelog"
 for file in "$metainfo" "$root/usr/share/doc/vellacor/copyright" "$scratch/changelog"; do
-  for url in $(grep -oE 'https?://[^<>" ]+' "$file" | grep -v '^https://www.debian.org/doc/packaging-manuals/'); do
+  for url in $(grep -oE 'https?://[^<>" ]+' "$file" | grep -vx 'https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/'); do
     [[ $url == "$homepage"* ]] || fail "$(basename "$file") names $url, not under $homepage"
   done
   for address in $(grep -oE '<[^<>@ ]+@[^<> ]+>' "$file"); do
