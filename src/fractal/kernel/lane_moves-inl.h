@@ -23,44 +23,46 @@
 
 namespace escape_kernel {
 
-// Byte `lane` of entry `bits` counts the set bits of `bits` below `lane`: the
-// rank of that lane among the lanes that take new samples.
-constexpr std::array<std::uint64_t, 256> packedRanks()
+// A table of one 64-bit entry for each of the 256 masks of up to eight lanes.
+template <typename EntryOfMask>
+constexpr std::array<std::uint64_t, 256> laneTable(EntryOfMask entryOfMask)
 {
     std::array<std::uint64_t, 256> table{};
     for (unsigned bits = 0; bits < 256; ++bits) {
-        std::uint64_t packed = 0;
-        unsigned below = 0;
-        for (unsigned lane = 0; lane < MAX_LANES_ANY_TARGET; ++lane) {
-            packed |= static_cast<std::uint64_t>(below) << (8 * lane);
-            below += (bits >> lane) & 1u;
-        }
-        table[bits] = packed;
+        table[bits] = entryOfMask(bits);
     }
     return table;
 }
 
-inline constexpr std::array<std::uint64_t, 256> PACKED_RANKS = packedRanks();
-
-// Byte k of entry `bits` is the lane of the k-th set bit of `bits` (0 past
-// the last): the lanes a mask selects, packed to the front in lane order.
-constexpr std::array<std::uint64_t, 256> packedLanes()
+// Byte `lane` counts the set bits of `bits` below `lane`: the rank of that
+// lane among the lanes that take new samples.
+constexpr std::uint64_t ranksBelow(unsigned bits)
 {
-    std::array<std::uint64_t, 256> table{};
-    for (unsigned bits = 0; bits < 256; ++bits) {
-        std::uint64_t packed = 0;
-        unsigned rank = 0;
-        for (unsigned lane = 0; lane < MAX_LANES_ANY_TARGET; ++lane) {
-            if ((bits >> lane) & 1u) {
-                packed |= static_cast<std::uint64_t>(lane) << (8 * rank++);
-            }
-        }
-        table[bits] = packed;
+    std::uint64_t packed = 0;
+    unsigned below = 0;
+    for (unsigned lane = 0; lane < MAX_LANES_ANY_TARGET; ++lane) {
+        packed |= static_cast<std::uint64_t>(below) << (8 * lane);
+        below += (bits >> lane) & 1u;
     }
-    return table;
+    return packed;
 }
 
-inline constexpr std::array<std::uint64_t, 256> PACKED_LANES = packedLanes();
+// Byte k is the lane of the k-th set bit of `bits` (0 past the last): the
+// lanes a mask selects, packed to the front in lane order.
+constexpr std::uint64_t lanesSelected(unsigned bits)
+{
+    std::uint64_t packed = 0;
+    unsigned rank = 0;
+    for (unsigned lane = 0; lane < MAX_LANES_ANY_TARGET; ++lane) {
+        if ((bits >> lane) & 1u) {
+            packed |= static_cast<std::uint64_t>(lane) << (8 * rank++);
+        }
+    }
+    return packed;
+}
+
+inline constexpr std::array<std::uint64_t, 256> PACKED_RANKS = laneTable(ranksBelow);
+inline constexpr std::array<std::uint64_t, 256> PACKED_LANES = laneTable(lanesSelected);
 
 } // namespace escape_kernel
 
