@@ -386,7 +386,7 @@ FAULTS = [
           "a row's flat runs counted before its last flag is written"),
     Fault('E7', 'src/memory_guard/compute_fractal.cpp',
           '    if (!fitsOrSays(asked, {terrainBytes(gridSize, runs), heldGridBytes(state)},\n                    [&state] { return heldTerrainBytes(state); })) {\n        return false;\n    }\n',
-          '',
+          '    static_cast<void>(runs);\n',
           "a new size's terrain not weighed"),
 ]
 
