@@ -20,7 +20,9 @@ setting is `never`.
 
 Scenarios: 'plus' presses '+' from 128 to 16384 at cap 25; 'cap2048' and
 'cap8192' raise the cap with '1' from 25 to 1000 at those grids;
-'plus-cap2000' presses '+' from 128 to 16384 at cap 2000. Each scenario
+'plus-cap2000' presses '+' from 128 to 16384 at cap 2000; 'largest' presses
+'+' from 128 to 65536 at cap 25 and measures from 16384 on, where the memory
+guard may refuse the largest grids ('taken' 0). Each scenario
 runs --runs times, each run in a new viewer, and the medians are printed as
 a table. Needs a built test tree (scripts/test.sh, or the test preset):
 build/test/vellacor and the probe.
@@ -135,6 +137,7 @@ def timed_key(viewer, keysym, cgroup):
         'compile': (at['glEndList'] - at['glNewList']) / 1e9 if 'glNewList' in at else 0.0,
         'rest of frame': (at['frame'] - at.get('glEndList', at['glClear'])) / 1e9,
         'key to frame': (at['frame'] - at['input']) / 1e9,
+        'taken': 1.0 if 'glNewList' in at else 0.0,
         'rss before MiB': before['VmRSS'] / MiB,
         'rss peak MiB': after['VmHWM'] / MiB,
         'rss after MiB': after['VmRSS'] / MiB,
@@ -155,6 +158,8 @@ def scenario_steps(name):
         return [(label, key, False) for label, key, _ in plus[:4]] + caps
     if name == 'cap8192':
         return [(label, key, False) for label, key, _ in plus[:6]] + caps
+    if name == 'largest':
+        return [(f'+ to {128 << k}', 'equal', k >= 7) for k in range(1, 10)]
     if name == 'plus-cap2000':
         return [(f'1 to cap {c}', '1', False) for c in range(50, 2001, 25)] + \
             [(label + ' at cap 2000', key, True) for label, key, _ in plus]
@@ -192,7 +197,8 @@ def run_scenario(name, use_cgroup):
                 if measured:
                     results[label] = figures
             status = viewer.quit()
-            if status != 0 or viewer.errors():
+            refusals_allowed = name == 'largest'
+            if status != 0 or (viewer.errors() and not refusals_allowed):
                 raise SystemExit(f'the viewer ended with {status}: {viewer.errors()}')
         finally:
             if cgroup:

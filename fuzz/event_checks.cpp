@@ -114,7 +114,7 @@ std::string checkState(bool gridsUnchanged)
     const int size = viewer.gridSize;
     if (size < MIN_GRID_SIZE || size > MAX_GRID_SIZE || size % MIN_GRID_SIZE != 0
         || ((size / MIN_GRID_SIZE) & (size / MIN_GRID_SIZE - 1)) != 0) {
-        return "gridSize " + std::to_string(size) + " is not 128 * 2^k up to 16384";
+        return "gridSize " + std::to_string(size) + " is not 128 * 2^k up to " + std::to_string(MAX_GRID_SIZE);
     }
     const int cap = viewer.maxIterations;
     if (cap < MIN_ITERATIONS || cap > MAX_ITERATIONS || cap % ITERATION_STEP != 0) {

@@ -7,11 +7,10 @@
 #include <cstdint>
 #include <iterator>
 
+// Beyond the largest grid the memory guard refuses it, saying so.
 static void doubleGrid(ViewerState& state)
 {
-    if (state.gridSize < MAX_GRID_SIZE) {
-        computeFractal(state, state.gridSize * 2, state.maxIterations);
-    }
+    computeFractal(state, state.gridSize * 2, state.maxIterations);
 }
 
 static void halveGrid(ViewerState& state)

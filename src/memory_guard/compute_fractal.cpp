@@ -122,6 +122,10 @@ bool recomputeInPlace(ViewerState& state, int maxIterations)
 
 bool computeFractal(ViewerState& state, int gridSize, int maxIterations)
 {
+    if (gridSize > MAX_GRID_SIZE) {
+        std::fputs(largestGridRefusalLine(gridSize).c_str(), stderr);
+        return false;
+    }
     if (gridSize == state.gridSize && gridsHeld(state)) {
         return recomputeInPlace(state, maxIterations);
     }

@@ -17,5 +17,6 @@ struct ViewerState;
 // Makes the state's grids those of the given size and cap, computed with
 // its height convention, and marks the terrain out of date, when the grids
 // and their terrain fit; returns whether it did. The first call takes the
-// grids' first storage.
+// grids' first storage. A size beyond MAX_GRID_SIZE is refused with its line
+// and nothing tried.
 bool computeFractal(ViewerState& state, int gridSize, int maxIterations);

@@ -1,6 +1,8 @@
 // The verdict on a grid change, and its refusal line.
 #include "memory_guard/weighing.h"
 
+#include "state/grid_bounds.h"
+
 namespace {
 
 constexpr std::uint64_t MIB = 1u << 20;
@@ -31,6 +33,12 @@ std::string gridAsked(int gridSize)
 {
     const std::string size = std::to_string(gridSize);
     return "grid " + size + " x " + size;
+}
+
+std::string largestGridRefusalLine(int gridSize)
+{
+    const std::string largest = std::to_string(MAX_GRID_SIZE);
+    return "vellacor: " + gridAsked(gridSize) + " refused: the largest grid is " + largest + " x " + largest + "\n";
 }
 
 std::string capAsked(int maxIterations)

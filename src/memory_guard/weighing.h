@@ -40,6 +40,9 @@ MemoryVerdict memoryVerdict(const MemoryNeed& need, const MemoryFigures& figures
 // down). Ends with a newline.
 std::string refusalLine(const std::string& asked, const MemoryVerdict& verdict);
 std::string gridAsked(int gridSize);
+
+// The line for a grid beyond the largest the program computes.
+std::string largestGridRefusalLine(int gridSize);
 std::string capAsked(int maxIterations);
 
 // Whole MiB of a byte count, rounded up (a need) or down (what is there).

@@ -3,13 +3,15 @@
 // of the viewer state, so that the kernel can take it alone.
 #pragma once
 
-// Grid resolution bounds. The grid only doubles and halves from 128; the
-// grids take 3 bytes a sample, and one doubling past the largest would take
-// four times their memory again, beyond what a desktop can spare. Short of
-// that bound the limit is memory, which the memory guard weighs
-// (memory_guard/compute_fractal.h).
+// Grid resolution bounds. The grid only doubles and halves from 128. Short
+// of the largest, the limit is memory, which the memory guard weighs for
+// every change (memory_guard/compute_fractal.h). The largest is the largest
+// size the program computes in types wide enough for: its counts and sizes
+// (gridSize^2 is 2^32 here) are 64-bit, and its columns and rows are exact as
+// the floats the terrain's vertices take (up to 2^24). One doubling more
+// would take 48 GiB of grids before any terrain.
 inline constexpr int MIN_GRID_SIZE = 128;
-inline constexpr int MAX_GRID_SIZE = 16384;
+inline constexpr int MAX_GRID_SIZE = 65536;
 
 // Iteration cap bounds. Heights are 16-bit, so 65,525 is the largest multiple
 // of the step whose heights can all be stored.

@@ -8,8 +8,9 @@ end with status 0 on Escape:
 - the same where the cgroup's hierarchy is mounted twice and the mount
   listed first shows another part of it (the viewer runs in a mount
   namespace of its own, where the mounts are arranged so);
-- '+' to 16384 in a cgroup a little above the peak that '+' was measured to
-  take in an unlimited one, and in one a little below it;
+- '+' to 32768 in a cgroup a little above the peak that '+' was measured to
+  take in an unlimited one, and in one a little below it (where the machine
+  has the memory for 32768 at all);
 - in 700 MiB, 8192 taken and 16384 refused.
 
 The cgroups are made below the test's own memory cgroup (v2 where the
@@ -27,8 +28,12 @@ import viewer_process as process
 
 LIMIT = 256 * 1024 * 1024
 
-# Doublings from 128 to the largest grid, 16384.
+# Doublings from 128 to 16384, and to 32768.
 PRESSES = 7
+PRESSES_TO_32768 = 8
+# Computing and compiling the grid of 32768 takes tens of seconds on a
+# loaded machine.
+LARGE_GRID_TIMEOUT = 300.0
 
 REFUSAL = re.compile(r"vellacor: grid (\d+) x (\d+) refused: it needs (\d+) MiB, (\d+) MiB available")
 
@@ -153,7 +158,7 @@ class MemoryCgroup:
 
 MiB = 1 << 20
 
-# How far above and below the measured peak of '+' to 16384 the limits lie.
+# How far above and below the measured peak of '+' to 32768 the limits lie.
 MARGIN = 64 * MiB
 
 
@@ -163,7 +168,7 @@ def press_plus(viewer, presses):
     size, taken, refused = 128, [], []
     for _ in range(presses):
         compiled = viewer.compilations()
-        viewer.key("equal")
+        viewer.key("equal", timeout=LARGE_GRID_TIMEOUT)
         if viewer.compilations() > compiled:
             size *= 2
             taken.append(size)
@@ -285,20 +290,26 @@ class MemoryLimit(unittest.TestCase):
         for line in errors.splitlines():
             self.assertIsNotNone(REFUSAL.fullmatch(line), line)
 
-    def test_the_largest_grid_fits_a_little_above_its_peak_and_not_below(self):
-        taken, refused, errors, status, peak, _ = plus_in(self, None, PRESSES, "unlimited")
-        self.assertEqual((taken[-1], refused, status), (16384, [], 0), errors)
+    def test_32768_fits_a_little_above_its_peak_and_not_below(self):
+        taken, refused, errors, status, peak, _ = plus_in(self, None, PRESSES_TO_32768, "unlimited")
+        self.assertEqual(status, 0, errors)
+        if refused:
+            # A machine without the memory: the guard must have said so.
+            self.assertEqual(refused, [32768], errors)
+            self.assertIsNotNone(REFUSAL.fullmatch(errors.rstrip("\n")), errors)
+            self.skipTest(f"this machine has not the memory for 32768: {errors.strip()}")
+        self.assertEqual(taken[-1], 32768, errors)
         for limit, fits in ((peak + MARGIN, True), (peak - MARGIN, False)):
             with self.subTest(limit=f"{limit >> 20} MiB", peak=f"{peak >> 20} MiB"):
-                taken, refused, errors, status, _, oom_kills = plus_in(self, limit, PRESSES, f"{limit}")
+                taken, refused, errors, status, _, oom_kills = plus_in(self, limit, PRESSES_TO_32768, f"{limit}")
                 self.assertEqual(status, 0)
                 self.assertIn(oom_kills, (0, None))
-                self.assertEqual(taken[-1] == 16384, fits, errors)
-                self.assertEqual(refused, [] if fits else [16384])
+                self.assertEqual(taken[-1] == 32768, fits, errors)
+                self.assertEqual(refused, [] if fits else [32768])
                 if not fits:
-                    self.assertRegex(errors, r"^vellacor: grid 16384 x 16384 refused: it needs \d+ MiB, "
+                    self.assertRegex(errors, r"^vellacor: grid 32768 x 32768 refused: it needs \d+ MiB, "
                                              r"\d+ MiB available\n$")
-        print(f"\npeak of '+' to 16384: {peak >> 20} MiB")
+        print(f"\npeak of '+' to 32768: {peak >> 20} MiB")
 
     def test_700_mib_hold_8192_and_not_16384(self):
         taken, refused, errors, status, _, oom_kills = plus_in(self, 700 * MiB, PRESSES)

@@ -78,4 +78,25 @@ TEST(FlatCells, RebuiltAfterEveryComputation)
     EXPECT_EQ(copyOf(state.flatCells), mask);
 }
 
+// The mask is written over storage that held anything before (a new grid's
+// storage is not cleared), and the flat cells and runs it returns size the
+// terrain the memory guard weighs: neither may depend on the old contents.
+TEST(FlatCells, StaleContentsChangeNeitherTheMaskNorItsCount)
+{
+    ViewerState state = computedGrid(128, 25);
+    const std::vector<std::uint8_t> mask = copyOf(state.flatCells);
+    const FlatRuns counted = countFlatRuns(mask.data(), 128);
+    EXPECT_EQ(counted.flatCells, 12306u);
+    for (const int stale : {0x00, 0x01, 0xFF, -1}) {
+        for (std::size_t k = 0; k < state.flatCells.count; ++k) {
+            // -1: a pattern of flags and other bytes, as freed memory holds.
+            state.flatCells.values[k] = static_cast<std::uint8_t>(stale >= 0 ? stale : (k * 37 + k / 128) % 3);
+        }
+        const FlatRuns found = findFlatCellsOf(state);
+        EXPECT_EQ(copyOf(state.flatCells), mask) << "stale " << stale;
+        EXPECT_EQ(found.flatCells, counted.flatCells) << "stale " << stale;
+        EXPECT_EQ(found.runs, counted.runs) << "stale " << stale;
+    }
+}
+
 } // namespace

@@ -97,12 +97,18 @@ TEST_F(KeyCommands, KeysWithoutEffectOnlyRedraw)
     }
 }
 
-TEST_F(KeyCommands, PlusStopsAtTheLargestGrid)
+TEST_F(KeyCommands, PlusStopsAtTheLargestGridSayingSo)
 {
-    // The grids are left small: at the bound, '+' must not even try to allocate.
+    // The grids are left small: at the bound, '+' must not even try to
+    // allocate, nor weigh the memory.
     startAt(128, 25);
     viewer.gridSize = MAX_GRID_SIZE;
+    setStandInMemoryFigures({});
+    ::testing::internal::CaptureStderr();
     keyboard('+', 0, 0);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "vellacor: grid 131072 x 131072 refused: the largest grid is 65536 x 65536\n");
+    EXPECT_EQ(standInMemoryReads(), 0);
     EXPECT_EQ(viewer.gridSize, MAX_GRID_SIZE);
     EXPECT_EQ(viewer.heights.count, gridEntryCount(128));
     EXPECT_EQ(compilations(), 0u);
@@ -222,17 +228,19 @@ TEST_F(KeyCommands, LargestCapIsTheLastStepWhoseHeightsFitSixteenBits)
     EXPECT_EQ(callCount("glNewList"), 0u);
 }
 
-TEST_F(KeyCommands, LargestGridIs16384)
+TEST_F(KeyCommands, LargestGridIs65536)
 {
     // Checked first: a larger bound would have '+' below compute a grid of
-    // 32768 x 32768. The grids are left small, and the frame only replays
+    // 131072 x 131072. The grids are left small, and the frame only replays
     // the list.
-    ASSERT_EQ(MAX_GRID_SIZE, 16384);
+    ASSERT_EQ(MAX_GRID_SIZE, 65536);
     computeFractal(viewer, viewer.gridSize, viewer.maxIterations);
     viewer.meshDirty = false;
-    viewer.gridSize = 16384;
+    viewer.gridSize = 65536;
+    ::testing::internal::CaptureStderr();
     keyboard('+', 0, 0);
-    EXPECT_EQ(viewer.gridSize, 16384);
+    EXPECT_NE(::testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(viewer.gridSize, 65536);
     EXPECT_EQ(viewer.heights.count, gridEntryCount(128)) << "no allocation is even tried";
     EXPECT_EQ(callCount("glNewList"), 0u);
 }

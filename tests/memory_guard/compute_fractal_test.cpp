@@ -41,8 +41,8 @@ TEST_F(GridChange, KeepsTheStorageOfTheSameSizeAndGivesAnotherSizeExactStorage)
 
 TEST_F(GridChange, LargestGridNeedsNoIntOverflow)
 {
-    EXPECT_EQ(gridEntryCount(MAX_GRID_SIZE), std::size_t{268435456});
-    EXPECT_EQ(gridEntryCount(65536), std::size_t{1} << 32);
+    EXPECT_EQ(gridEntryCount(16384), std::size_t{268435456});
+    EXPECT_EQ(gridEntryCount(MAX_GRID_SIZE), std::size_t{1} << 32);
 }
 
 constexpr std::uint64_t GiB = 1u << 30;
@@ -123,6 +123,33 @@ TEST_F(GridChangeRefused, EachChangeThatDoesNotFitSaysSoAndKeepsTheGrid)
         EXPECT_EQ(::testing::internal::GetCapturedStderr(), "") << c.name;
         EXPECT_EQ(compilations(), 1u) << c.name;
         EXPECT_TRUE(copyOf(viewer.heights) == plainHeights(viewer.gridSize, viewer.maxIterations, false)) << c.name;
+    }
+}
+
+// The largest grids, each refused where the memory left does not hold its
+// grids, before anything is taken, and beyond the largest size whatever the
+// memory: the refusal at each limit '+' can meet on its way up.
+TEST_F(GridChange, EachLargeGridIsRefusedWhereItDoesNotFit)
+{
+    struct Case {
+        int from, to;
+        std::uint64_t left;
+        const char* line;
+    };
+    const Case cases[] = {
+        {16384, 32768, 2 * GiB, "vellacor: grid 32768 x 32768 refused: it needs 3096 MiB, 2048 MiB available\n"},
+        {32768, 65536, 12 * GiB, "vellacor: grid 65536 x 65536 refused: it needs 12312 MiB, 12288 MiB available\n"},
+        {65536, 131072, 1024 * GiB, "vellacor: grid 131072 x 131072 refused: the largest grid is 65536 x 65536\n"},
+    };
+    for (const Case& c : cases) {
+        ViewerState state = computedGrid(128, 25);
+        state.gridSize = c.from; // as far as the weighing sees, the grids of `from` are not held
+        setStandInMemoryFigures(memoryLeft(c.left));
+        ::testing::internal::CaptureStderr();
+        EXPECT_FALSE(computeFractal(state, c.to, 25)) << c.to;
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.line);
+        EXPECT_EQ(state.gridSize, c.from);
+        EXPECT_EQ(state.heights.count, gridEntryCount(128)) << "nothing taken for " << c.to;
     }
 }
 

@@ -58,8 +58,10 @@ TEST(GridMemory, VerdictTable)
 TEST(GridMemory, SizesInSixtyFourBits)
 {
     EXPECT_EQ(gridBytes(128), 49152u);
-    EXPECT_EQ(gridBytes(MAX_GRID_SIZE), 805306368u) << "768 MiB";
-    EXPECT_EQ(terrainVertices(MAX_GRID_SIZE, 0, 0), 2ull * 16384 * 16383);
+    EXPECT_EQ(gridBytes(16384), 805306368u) << "768 MiB";
+    EXPECT_EQ(gridBytes(MAX_GRID_SIZE), 12ull << 30);
+    EXPECT_EQ(terrainVertices(MAX_GRID_SIZE, 0, 0), 2ull * 65536 * 65535);
+    EXPECT_EQ(compiledTerrainBytes(terrainVertices(MAX_GRID_SIZE, 0, 0)), 33ull * 2 * 65536 * 65535);
 }
 
 // The formula gives the vertices drawTerrain really emits, for grids whose

@@ -312,9 +312,11 @@ std::vector<GlCall> recordedMesh(void (*draw)(const ViewerState&, int, bool), co
 // The walk with its per-call tables emits exactly the call stream of the walk
 // that forms every grey, y and z at its vertex: the same calls, in the same
 // order, with the same bits in every argument.
+// At the highest cap the tables hold every height up to 65,525: the
+// set's inside at 0 and the first escapes at the cap both reach their ends.
 TEST(TerrainMesh, TablesGiveTheCallStreamOfPerVertexFormulas)
 {
-    for (auto [gridSize, maxIterations] : {std::pair{128, 25}, std::pair{256, 75}}) {
+    for (auto [gridSize, maxIterations] : {std::pair{128, 25}, std::pair{256, 75}, std::pair{128, MAX_ITERATIONS}}) {
         for (bool heightInverted : {false, true}) {
             ViewerState state;
             state.gridSize = gridSize;

@@ -1,10 +1,13 @@
 # Linux's platform tests: the texts of /proc and the cgroup files parsed
 # from fixtures (with the unit tests), and the reader of the real files on
-# this machine (its own program, linking the real reader).
+# this machine and the process's settings (their own program, linking the
+# real reader).
 set(VELLACOR_PLATFORM_UNIT_TESTS
   platform/linux/proc_texts_test.cpp
   platform/linux/grid_pages_test.cpp
+  platform/linux/madvise_stand_in.cpp
 )
 set(VELLACOR_PLATFORM_SYSTEM_TESTS
   platform/linux/system_figures_test.cpp
+  platform/linux/process_test.cpp
 )
