@@ -366,12 +366,12 @@ FAULTS = [
           'input before the first reshape draws a frame without a projection'),
     Fault('W2', 'src/input/camera_trig.cpp',
           'constexpr int SERIES_TERMS = 16;',
-          'constexpr int SERIES_TERMS = 10;',
-          "the camera's series cut short: sines no longer correctly rounded"),
+          'constexpr int SERIES_TERMS = 7;',
+          "the camera's series cut short to double precision: no longer correctly rounded"),
     Fault('W3', 'src/input/camera_trig.cpp',
-          '    return add(r, {-last.hi, -last.lo});',
-          '    static_cast<void>(last);\n    return r;',
-          "the camera's reduction by pi/2 one part short"),
+          '    r = add(r, {-(n * PIO2_3), 0.0});\n    const DoubleDouble last = twoProduct(n, PIO2_4);\n    return add(r, {-last.hi, -last.lo});',
+          '    return r;',
+          "the camera's reduction by pi/2 with two parts, as in double precision"),
 ]
 
 # Unit-level binaries a fault in each folder can reach, with their filters.
