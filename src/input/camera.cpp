@@ -1,11 +1,11 @@
 // Camera moves and pointer turns.
 #include "input/camera.h"
 
+#include "input/camera_trig.h"
 #include "state/viewer_state.h"
 
 #include <GL/glut.h>
 
-#include <cmath>
 #include <cstdint>
 
 static void moveAlongSight(ViewerState& state, double direction)
@@ -13,9 +13,9 @@ static void moveAlongSight(ViewerState& state, double direction)
     const double p = state.pitch * DEG_TO_RAD;
     const double y = state.yaw * DEG_TO_RAD;
     const double step = direction * FORWARD_STEP;
-    state.camZ = static_cast<float>(state.camZ + step * std::cos(p) * std::cos(y));
-    state.camX = static_cast<float>(state.camX - step * std::cos(p) * std::sin(y));
-    state.camY = static_cast<float>(state.camY + step * std::sin(p));
+    state.camZ = static_cast<float>(state.camZ + step * cameraCos(p) * cameraCos(y));
+    state.camX = static_cast<float>(state.camX - step * cameraCos(p) * cameraSin(y));
+    state.camY = static_cast<float>(state.camY + step * cameraSin(p));
 }
 
 static void moveSideways(ViewerState& state, double sideAngle)
@@ -23,9 +23,9 @@ static void moveSideways(ViewerState& state, double sideAngle)
     const double p = state.pitch * DEG_TO_RAD;
     // The side angle is added in degrees, before the conversion.
     const double a = (state.yaw + sideAngle) * DEG_TO_RAD;
-    const double b = std::cos(p) * SIDEWAYS_STEP;
-    state.camZ = static_cast<float>(state.camZ + b * std::cos(a));
-    state.camX = static_cast<float>(state.camX - b * std::sin(a));
+    const double b = cameraCos(p) * SIDEWAYS_STEP;
+    state.camZ = static_cast<float>(state.camZ + b * cameraCos(a));
+    state.camX = static_cast<float>(state.camX - b * cameraSin(a));
 }
 
 void moveCamera(ViewerState& state, int key)

@@ -21,19 +21,19 @@ void keyboard(unsigned char key, int, int)
             glPolygonMode(GL_FRONT, viewer.wireframe ? GL_LINE : GL_FILL);
         }
     }
-    display();
+    displayAfterInput();
 }
 
 void specialKey(int key, int, int)
 {
     moveCamera(viewer, key);
-    display();
+    displayAfterInput();
 }
 
 void passiveMotion(int x, int y)
 {
     turnCamera(viewer, x, y);
-    display();
+    displayAfterInput();
 }
 
 void mouseButton(int, int, int, int)

@@ -46,8 +46,18 @@ void display()
     glutSwapBuffers();
 }
 
+bool projectionSet = false;
+
+void displayAfterInput()
+{
+    if (projectionSet) {
+        display();
+    }
+}
+
 void reshape(int width, int height)
 {
+    projectionSet = true;
     glViewport(0, 0, width, height);
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();

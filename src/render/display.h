@@ -19,3 +19,14 @@ double aspectRatio(int width, int height);
 
 void display();
 void reshape(int width, int height);
+
+// Whether the toolkit has reshaped the window, and so set the projection.
+// It does before the first display; but freeglut on Windows defers the first
+// reshape to its event loop, and a window made under the pointer gets its
+// first pointer motion before it. The input handlers therefore draw their
+// frame only once the projection is set: the state change is kept, and the
+// first frame the user sees is the reshaped one, which shows it.
+extern bool projectionSet;
+
+// The display pass of an input handler: display, once the projection is set.
+void displayAfterInput();

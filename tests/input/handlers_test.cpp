@@ -4,6 +4,8 @@
 #include "input/camera.h"
 #include "input/handlers.h"
 #include "input/key_commands.h"
+#include "memory_guard/compute_fractal.h"
+#include "render/display.h"
 #include "viewer_fixture.h"
 
 #include <GL/glut.h>
@@ -75,6 +77,25 @@ TEST_F(Handlers, EscapeExitsWithStatusZeroWithoutAFrame)
             keyboard(ESCAPE_KEY, 0, 0);
         },
         ::testing::ExitedWithCode(0), "frames drawn: 0");
+}
+
+// freeglut on Windows hands a window made under the pointer its first
+// motion before its first reshape: the motion turns the camera but draws
+// nothing, and the frame drawn after the reshape is the first one.
+TEST_F(Handlers, InputBeforeTheFirstReshapeDrawsNoFrame)
+{
+    computeFractal(viewer, viewer.gridSize, viewer.maxIterations);
+    projectionSet = false;
+    passiveMotion(300, 260);
+    keyboard('m', 0, 0);
+    specialKey(GLUT_KEY_UP, 0, 0);
+    EXPECT_EQ(viewer.yaw, 25.0f);
+    EXPECT_EQ(viewer.shadingMode, SHADE_LINEAR);
+    EXPECT_EQ(recordedCalls().size(), 0u) << "not a GL call before the projection is set";
+    reshape(512, 512);
+    display();
+    passiveMotion(301, 260);
+    EXPECT_EQ(frames(), 2u);
 }
 
 } // namespace

@@ -18,6 +18,7 @@ protected:
     static void startAfresh()
     {
         viewer = ViewerState{};
+        projectionSet = true; // as after start-up's first reshape
         setStandInMemoryFigures({});
         setGlStandInMode(GlStandInMode::Record);
         clearRecordedCalls();
