@@ -16,7 +16,8 @@ set(CMAKE_RC_COMPILER x86_64-w64-mingw32-windres)
 # Libraries, headers and CMake package files from mingw-w64's tree and the
 # built prefix only: the host's Linux copies of the same packages must never
 # be picked, nor their pkg-config files.
-set(VELLACOR_WINDOWS_DEPS "${CMAKE_CURRENT_LIST_DIR}/../build/windows-deps/prefix"
+get_filename_component(VELLACOR_WINDOWS_DEPS_DEFAULT "${CMAKE_CURRENT_LIST_DIR}/../build/windows-deps/prefix" ABSOLUTE)
+set(VELLACOR_WINDOWS_DEPS "${VELLACOR_WINDOWS_DEPS_DEFAULT}"
   CACHE PATH "The libraries built for Windows by scripts/windows/build-deps.sh")
 set(CMAKE_FIND_ROOT_PATH /usr/x86_64-w64-mingw32 ${VELLACOR_WINDOWS_DEPS})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
@@ -30,11 +31,12 @@ set(ENV{PKG_CONFIG_PATH} "")
 # it runs without mingw-w64's DLLs beside it.
 set(CMAKE_EXE_LINKER_FLAGS_INIT -static)
 
-# GCC keeps the stack of 64-bit Windows aligned to 16 bytes only, yet spills
-# 32- and 64-byte vectors with aligned moves; the assembler makes every such
-# move an unaligned one, which is as fast on aligned data. Without it the
-# AVX2 and AVX-512 code faults wherever a vector is spilled.
+# GCC keeps the stack of 64-bit Windows aligned to 16 bytes only, yet may
+# spill 32- and 64-byte vectors there with aligned moves, which fault on a
+# misaligned slot; the assembler makes every such move an unaligned one,
+# which is as fast on aligned data. This keeps the kernel's AVX2 and AVX-512
+# code safe whatever the compiler spills.
 set(CMAKE_C_FLAGS_INIT -Wa,-muse-unaligned-vector-move)
 set(CMAKE_CXX_FLAGS_INIT -Wa,-muse-unaligned-vector-move)
 
-set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/../scripts/windows/wine-run.sh)
+get_filename_component(CMAKE_CROSSCOMPILING_EMULATOR "${CMAKE_CURRENT_LIST_DIR}/../scripts/windows/wine-run.sh" ABSOLUTE)
