@@ -5,7 +5,9 @@
 # into build/windows-deps/prefix (freeglut, Highway, GoogleTest).
 #   cmake -S . -B build/windows -DCMAKE_TOOLCHAIN_FILE=cmake/x86_64-w64-mingw32.cmake
 # Built programs run under Wine (CMAKE_CROSSCOMPILING_EMULATOR), so that
-# ctest and the test discovery work as in a native build.
+# ctest and the test discovery work as in a native build; the tests are
+# listed when ctest first runs, not when they are built, so that building
+# runs nothing under Wine.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 
@@ -40,3 +42,4 @@ set(CMAKE_C_FLAGS_INIT -Wa,-muse-unaligned-vector-move)
 set(CMAKE_CXX_FLAGS_INIT -Wa,-muse-unaligned-vector-move)
 
 get_filename_component(CMAKE_CROSSCOMPILING_EMULATOR "${CMAKE_CURRENT_LIST_DIR}/../scripts/windows/wine-run.sh" ABSOLUTE)
+set(CMAKE_GTEST_DISCOVER_TESTS_DISCOVERY_MODE PRE_TEST)

@@ -1,19 +1,22 @@
 #!/usr/bin/env bash
-# Usage: scripts/windows/wine-run.sh PROGRAM.exe [ARGUMENT...]
+# Usage: scripts/windows/wine-run.sh [PROGRAM.exe [ARGUMENT...]]
 #
 # Runs a Windows program of the Windows build under Wine (Debian's wine and
 # wine64), in the build's own Wine prefix, build/windows/wine-prefix (or
-# WINEPREFIX when set), made on first use. CMake names this script as the
-# emulator of the Windows build, so ctest and the test discovery run the
-# tests through it. Wine's own messages are off (WINEDEBUG=-all) unless
-# WINEDEBUG is set.
+# WINEPREFIX when set), made on first use; with no program it only makes
+# the prefix, which takes a while: the test discovery gives a program a few
+# seconds only. CMake names this script as the emulator of the Windows
+# build, so ctest and the test discovery run the tests through it. Wine's
+# own messages are off (WINEDEBUG=-all) unless WINEDEBUG is set.
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
 export WINEPREFIX=${WINEPREFIX:-$here/../../build/windows/wine-prefix}
 export WINEDEBUG=${WINEDEBUG:--all}
-# No Mono or Gecko: their installers would ask to download them.
-export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
+# No Mono or Gecko: their installers would ask to download them. No
+# debugger on a crash: Wine's message names the fault, and the program ends
+# at once instead of waiting in a debugger that has no one to talk to.
+export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=;winedbg.exe=d}
 # Headless: no X display for Wine's windows.
 unset DISPLAY
 
@@ -28,4 +31,5 @@ mkdir -p "$(dirname "$WINEPREFIX")"
   fi
 ) 9>"$WINEPREFIX.lock"
 
+[ $# -gt 0 ] || exit 0
 exec wine "$@"
