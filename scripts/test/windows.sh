@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # On an x86-64 Debian host: builds the program and the unit tests for 64-bit
 # Windows with Debian's mingw-w64 compilers in build/windows, checks the
-# Windows program for fused multiply-add instructions, and runs the unit
-# tests under Wine, in the build's own Wine prefix (build/windows/wine-prefix,
-# made once by scripts/windows/wine-run.sh). The kernel's tests run
-# every instruction set it is compiled for that the processor has, as in the
-# native build.
+# Windows program for fused multiply-add instructions, and under Wine, in
+# the build's own prefix (build/windows/wine-prefix, made once by
+# scripts/windows/wine-run.sh), runs the unit tests and checks that the
+# program starts. The kernel's tests run every instruction set it is
+# compiled for that the processor has, as in the native build.
 #
 # The Windows libraries (freeglut, Highway, GoogleTest) are built once from
 # Debian's source packages into build/windows-deps by
@@ -53,6 +53,15 @@ timed "making the Wine prefix" scripts/windows/wine-run.sh
 # The Windows program, read with x86_64-w64-mingw32-objdump.
 ctest --test-dir "$build" --output-on-failure -L disassembly
 timed "the unit tests under Wine" ctest --preset windows --parallel "$jobs"
+
+# It loads and gets as far as the toolkit, which, with no display for Wine
+# (wine-run.sh runs without one), cannot make the window and ends it.
+if said=$(scripts/windows/wine-run.sh "$build/vellacor.exe" 2>&1) || ! grep -q 'Failed to create a window' <<<"$said"; then
+  echo "the Windows program did not reach the toolkit:" >&2
+  echo "$said" >&2
+  exit 1
+fi
+echo "the Windows program starts and reaches the toolkit"
 
 # Wine's server for the prefix ends a few seconds after its last program;
 # wait for it, so that nothing of the step is left running.

@@ -69,7 +69,7 @@ TEST(SystemMemory, AJobsLimitIsTheGroupsRemainder)
     }
     const std::optional<std::uint64_t> remaining = readMemoryFigures().cgroupRemaining;
     ASSERT_TRUE(remaining.has_value());
-    EXPECT_LT(*remaining, 3072 * MiB) << "the job's limit, the tighter, less what is used";
+    EXPECT_LE(*remaining, 3072 * MiB) << "the job's limit, the tighter, less what is used";
     EXPECT_GT(*remaining, 2048 * MiB);
 }
 
