@@ -67,7 +67,8 @@ source_versions() {
 
 # One source package, fetched and unpacked afresh, built for Windows with the
 # toolchain file and installed into the prefix. The arguments are the
-# package's own CMake options.
+# package's own CMake options. No emulator: nothing built here is run
+# (Highway would otherwise run its list of targets under Wine).
 build_package() {
   local package=$1 version=$2
   shift 2
@@ -78,7 +79,7 @@ build_package() {
   local tree
   tree=$(find "$src" -mindepth 1 -maxdepth 1 -type d -name "$package-*" | head -n 1)
   cmake -S "$tree" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
-    -DCMAKE_INSTALL_PREFIX="$prefix" -DVELLACOR_WINDOWS_DEPS="$prefix" "$@"
+    -DCMAKE_INSTALL_PREFIX="$prefix" -DVELLACOR_WINDOWS_DEPS="$prefix" -DCMAKE_CROSSCOMPILING_EMULATOR= "$@"
   cmake --build "$build" --parallel "$(nproc)"
   cmake --install "$build"
 }
