@@ -48,11 +48,6 @@ CONF
   export APT_CONFIG=$apt_dir/apt.conf
 }
 
-# The source version apt would fetch for a package, from the private lists.
-source_version() {
-  apt-cache showsrc --only-source "$1" | sed -n 's/^Version: //p' | head -n 1
-}
-
 # The source versions apt would fetch now, one "name version" line each.
 source_versions() {
   local package dsc
@@ -86,9 +81,14 @@ build_package() {
 
 setup_apt
 echo "Windows libraries: fetching the source lists into $apt_dir"
-apt-get update -q
+# Lists fetched before serve when the archive cannot be reached now: apt
+# checked them when it fetched them.
+if ! apt-get update -q && ! compgen -G "$apt_dir/state/lists/*Sources*" >/dev/null; then
+  echo "Windows libraries: no source lists could be fetched" >&2
+  exit 1
+fi
 versions=$(source_versions)
-recipe="$(sha256sum "$0" "$toolchain" | cut -d ' ' -f 1 | tr '\n' ' ')
+recipe="$(sha256sum "$root/scripts/windows/build-deps.sh" "$toolchain" | cut -d ' ' -f 1 | tr '\n' ' ')
 $versions"
 if [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$recipe" ]; then
   echo "Windows libraries: up to date in $prefix"
