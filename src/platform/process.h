@@ -5,5 +5,5 @@
 // arena for every thread. Each further thread would otherwise reserve a
 // large arena of its own, which counts against an address-space limit
 // (`ulimit -v`) although it holds almost nothing: the GL driver's threads
-// would take the room the grids and the terrain need.
+// would take the room the grids and the terrain need. On Windows: nothing.
 void settleProcess();

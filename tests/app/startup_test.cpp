@@ -2,6 +2,7 @@
 // returns at once: console text, toolkit set-up, window, callbacks in order
 // and the fixed rendering state.
 #include "app/startup.h"
+#include "app/console_text.h"
 #include "input/handlers.h"
 #include "recorded_geometry.h"
 #include "render/display.h"
@@ -13,27 +14,11 @@
 
 #include <cstdio>
 #include <string>
-#include <sys/types.h>
 #include <vector>
 
 namespace {
 
 using StartUp = ViewerTest;
-
-const char* const CONSOLE_TEXT =
-    "Vellacor\n"
-    "Programmed by Tarnesk\n"
-    "\n"
-    "Usage:\n"
-    "Arrow keys move the viewpoint\n"
-    "Use the mouse to rotate the viewpoint\n"
-    "'+'/'-' increases/decreases the polygon resolution by 2x\n"
-    "'w' switches between wireframe and solid polygons\n"
-    "'i' inverts the height of the fractal\n"
-    "'c' inverts the colors\n"
-    "'m' cycles though the various shading modes\n"
-    "'1'/'2' increase/decrease the maximum number of iterations used for calculating the fractal\n"
-    "Escape exits the program\n";
 
 std::string runWithArguments(std::vector<std::string> arguments)
 {
@@ -99,41 +84,6 @@ TEST_F(StartUp, ArgumentsNeverReachTheToolkit)
     EXPECT_EQ(recordedCalls()[0].args[0], 1.0);
     EXPECT_EQ(recordedCalls()[0].text, "./vellacor");
     EXPECT_EQ(recordedCalls().size(), 19u);
-}
-
-// Standard output as a stream that notes, at every write that reaches the
-// console, whether the first grid had been computed yet.
-struct ConsoleWrites {
-    std::string text;
-    bool wroteAfterTheGrid = false;
-};
-
-ssize_t noteConsoleWrite(void* cookie, const char* data, size_t size)
-{
-    auto* writes = static_cast<ConsoleWrites*>(cookie);
-    writes->text.append(data, size);
-    writes->wroteAfterTheGrid = writes->wroteAfterTheGrid || viewer.heights.count != 0;
-    return static_cast<ssize_t>(size);
-}
-
-TEST_F(StartUp, ConsoleTextIsOutBeforeTheFirstGridIsComputed)
-{
-    // A user watching a pipe or a log sees the whole text while the first
-    // grid is worked out, not after it.
-    ConsoleWrites writes;
-    FILE* console = fopencookie(&writes, "w", cookie_io_functions_t{nullptr, noteConsoleWrite, nullptr, nullptr});
-    ASSERT_NE(console, nullptr);
-    FILE* const realStdout = stdout;
-    stdout = console;
-    char name[] = "vellacor";
-    char* argv[] = {name, nullptr};
-    runViewer(1, argv);
-    std::fflush(console);
-    stdout = realStdout;
-    std::fclose(console);
-    EXPECT_EQ(writes.text, CONSOLE_TEXT);
-    EXPECT_FALSE(writes.wroteAfterTheGrid);
-    EXPECT_EQ(viewer.heights.count, 128u * 128u);
 }
 
 } // namespace

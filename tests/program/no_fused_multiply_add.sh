@@ -3,17 +3,26 @@
 # multiply-add instruction: every product must be rounded before it is added,
 # in the vector kernel's per-target code too, which the compiler would
 # otherwise contract under its AVX2, AVX-512, NEON and SVE target settings.
-# Reads x86-64 and aarch64 programs alike, whatever the host: the program's
-# ELF header says which instruction set to look for, and the matching
-# binutils (x86_64-linux-gnu-objdump, aarch64-linux-gnu-objdump) read it.
+# Reads x86-64 and aarch64 Linux programs and x86-64 Windows programs alike,
+# whatever the host: the program's header says which instruction set to look
+# for, and the matching binutils (x86_64-linux-gnu-objdump,
+# aarch64-linux-gnu-objdump, x86_64-w64-mingw32-objdump) read it.
 set -euo pipefail
 program=$1
 
-# e_machine, a little-endian 16-bit field at offset 18 of the ELF header.
-machine=$(od -An -tu2 -j18 -N2 "$program" | tr -d ' ')
+# The machine field: e_machine, a little-endian 16-bit field at offset 18 of
+# an ELF header; for a Windows program (a PE file, starting "MZ") the COFF
+# header's Machine, 4 bytes into the PE header whose offset is at 0x3c.
+if [ "$(head -c 2 "$program")" = MZ ]; then
+  pe_header=$(od -An -tu4 -j60 -N4 "$program" | tr -d ' ')
+  machine=pe-$(od -An -tu2 -j$((pe_header + 4)) -N2 "$program" | tr -d ' ')
+else
+  machine=$(od -An -tu2 -j18 -N2 "$program" | tr -d ' ')
+fi
 case "$machine" in
-  62)
+  62 | pe-34404)
     triplet=x86_64-linux-gnu
+    [ "$machine" = pe-34404 ] && triplet=x86_64-w64-mingw32
     # FMA3, FMA4 and AVX-512 forms, packed and scalar, and the 4FMAPS ones.
     fused='^v4?fn?m(add|sub)'
     fused_samples=('vfmadd231pd' 'vfnmsub132sd' 'vfmaddsubps' 'vfmsubadd213pd' 'v4fmaddps')
@@ -35,7 +44,7 @@ case "$machine" in
     multiplies=('fmul\s+v[0-9]+\.2d,' 'fmul\s+z[0-9]+\.d,')
     ;;
   *)
-    echo "$program: not an x86-64 or aarch64 program (ELF machine ${machine:-unreadable})" >&2
+    echo "$program: not an x86-64 or aarch64 program (machine ${machine:-unreadable})" >&2
     exit 2
     ;;
 esac

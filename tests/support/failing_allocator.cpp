@@ -2,6 +2,7 @@
 // and the one failure of an armed allocator.
 #include "failing_allocator.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <new>
 
@@ -11,15 +12,35 @@ bool armed = false;
 std::size_t counted = 0;
 std::size_t failingAt = 0;
 
+// An over-aligned block: malloc'd with room to align it, the start of the
+// malloc'd block kept just before the aligned one for freeAligned. Not
+// aligned_alloc: Windows' C runtime has none.
+void* mallocAligned(std::size_t bytes, std::size_t alignment)
+{
+    void* block = std::malloc(bytes + alignment + sizeof(void*));
+    if (block == nullptr) {
+        return nullptr;
+    }
+    const std::uintptr_t first = reinterpret_cast<std::uintptr_t>(block) + sizeof(void*);
+    void** aligned = reinterpret_cast<void**>((first + alignment - 1) / alignment * alignment);
+    aligned[-1] = block;
+    return aligned;
+}
+
+void freeAligned(void* memory)
+{
+    if (memory != nullptr) {
+        std::free(static_cast<void**>(memory)[-1]);
+    }
+}
+
 void* allocate(std::size_t size, std::size_t alignment)
 {
     if (armed && ++counted == failingAt) {
         throw std::bad_alloc();
     }
     const std::size_t bytes = size == 0 ? 1 : size;
-    void* memory = alignment <= alignof(std::max_align_t)
-                       ? std::malloc(bytes)
-                       : std::aligned_alloc(alignment, (bytes + alignment - 1) / alignment * alignment);
+    void* memory = alignment <= alignof(std::max_align_t) ? std::malloc(bytes) : mallocAligned(bytes, alignment);
     if (memory == nullptr) {
         throw std::bad_alloc();
     }
@@ -65,9 +86,9 @@ void operator delete(void* memory) noexcept { std::free(memory); }
 void operator delete[](void* memory) noexcept { std::free(memory); }
 void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
 void operator delete[](void* memory, std::size_t) noexcept { std::free(memory); }
-void operator delete(void* memory, std::align_val_t) noexcept { std::free(memory); }
-void operator delete[](void* memory, std::align_val_t) noexcept { std::free(memory); }
-void operator delete(void* memory, std::size_t, std::align_val_t) noexcept { std::free(memory); }
-void operator delete[](void* memory, std::size_t, std::align_val_t) noexcept { std::free(memory); }
+void operator delete(void* memory, std::align_val_t) noexcept { freeAligned(memory); }
+void operator delete[](void* memory, std::align_val_t) noexcept { freeAligned(memory); }
+void operator delete(void* memory, std::size_t, std::align_val_t) noexcept { freeAligned(memory); }
+void operator delete[](void* memory, std::size_t, std::align_val_t) noexcept { freeAligned(memory); }
 void operator delete(void* memory, const std::nothrow_t&) noexcept { std::free(memory); }
 void operator delete[](void* memory, const std::nothrow_t&) noexcept { std::free(memory); }

@@ -1,5 +1,6 @@
 // The stand-in's definitions of the viewer's GL, GLU and GLUT entry points.
 #include "gl_stand_in.h"
+#include "gl_stand_in_start.h"
 
 #include <GL/gl.h>
 #include <GL/glu.h>
@@ -179,23 +180,25 @@ void gluPerspective(GLdouble fovy, GLdouble aspect, GLdouble zNear, GLdouble zFa
 }
 
 // GLUT: start-up only registers and returns; nothing here runs a loop.
-void glutInit(int* argc, char** argv)
+// The platform's file defines the entry points of glutInit and
+// glutCreateWindow, which differ by platform, through these two.
+void recordGlutInit(int* argc, char** argv, const void* exitFunction)
 {
     std::string joined;
     for (int i = 0; i < *argc; ++i) {
         joined += (i > 0 ? " " : "");
         joined += argv[i];
     }
-    record(GLUT_INIT, {double(*argc)}, nullptr, joined);
+    record(GLUT_INIT, {double(*argc)}, exitFunction, joined);
+}
+int recordCreateWindow(const char* title, const void* exitFunction)
+{
+    record(CREATE_WINDOW, {}, exitFunction, title);
+    return 1;
 }
 void glutInitDisplayMode(unsigned int m) { if (watching()) { record(INIT_DISPLAY_MODE, {double(m)}); } }
 void glutInitWindowPosition(int x, int y) { if (watching()) { record(INIT_WINDOW_POSITION, {double(x), double(y)}); } }
 void glutInitWindowSize(int w, int h) { if (watching()) { record(INIT_WINDOW_SIZE, {double(w), double(h)}); } }
-int glutCreateWindow(const char* title)
-{
-    record(CREATE_WINDOW, {}, nullptr, title);
-    return 1;
-}
 void glutReshapeFunc(void (*f)(int, int)) { if (watching()) { record(RESHAPE_FUNC, {}, address(f)); } }
 void glutDisplayFunc(void (*f)()) { if (watching()) { record(DISPLAY_FUNC, {}, address(f)); } }
 void glutSpecialFunc(void (*f)(int, int, int)) { if (watching()) { record(SPECIAL_FUNC, {}, address(f)); } }

@@ -25,7 +25,8 @@ struct GlCall {
     const char* name;       // the entry point, e.g. "glVertex3f"
     int argCount;
     double args[4];         // numeric arguments; floats widen exactly
-    const void* callback;   // the function registered by a glut*Func call
+    const void* callback;   // the function registered by a glut*Func call; for glutInit and
+                            // glutCreateWindow, the exit function handed to the toolkit (Windows)
     std::string text;       // the window title, or glutInit's argument vector joined by spaces
 };
 

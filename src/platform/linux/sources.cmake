@@ -10,3 +10,5 @@ set(VELLACOR_PLATFORM_SYSTEM_SOURCES
   src/platform/linux/system_figures.cpp
   src/platform/linux/process.cpp
 )
+# Full RELRO: every symbol bound at start, so the GOT can be made read-only.
+set(VELLACOR_PLATFORM_LINK_OPTIONS LINKER:-z,relro LINKER:-z,now)

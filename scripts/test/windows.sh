@@ -1,0 +1,68 @@
+#!/usr/bin/env bash
+# On an x86-64 Debian host: builds the program and the unit tests for 64-bit
+# Windows with Debian's mingw-w64 compilers in build/windows, checks the
+# Windows program for fused multiply-add instructions, and under Wine, in
+# the build's own prefix (build/windows/wine-prefix, made once by
+# scripts/windows/wine-run.sh), runs the unit tests and checks that the
+# program starts. The kernel's tests run every instruction set it is
+# compiled for that the processor has, as in the native build.
+#
+# The Windows libraries (freeglut, Highway, GoogleTest) are built once from
+# Debian's source packages into build/windows-deps by
+# scripts/windows/build-deps.sh, and reused while its recipe holds; none of
+# it is needed to build or run the viewer. VELLACOR_SKIP_WINDOWS=1 leaves
+# the whole step out. Each part says how long it took.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+
+if [ -n "${VELLACOR_SKIP_WINDOWS:-}" ]; then
+  echo "Windows tests: skipped (VELLACOR_SKIP_WINDOWS is set)"
+  exit 0
+fi
+host=$(dpkg --print-architecture)
+if [ "$host" != amd64 ]; then
+  echo "Windows tests: skipped on a $host host (they cross-build from amd64 and run under Wine)"
+  exit 0
+fi
+
+packages=(
+  cmake make python3                   # the build, and scripts/apt-sources.py
+  g++-mingw-w64-x86-64-posix           # x86_64-w64-mingw32-g++-posix, with binutils and mingw-w64's headers and libraries
+  dpkg-dev                             # dpkg-source: apt-get source unpacks the libraries' sources with it
+  wine wine64                          # runs the Windows tests
+)
+scripts/install-missing.sh "${packages[@]}"
+
+# Runs a part of the step and says how long it took.
+timed() {
+  local what=$1 start=$SECONDS
+  shift
+  "$@"
+  echo "Windows tests: $what took $((SECONDS - start)) s"
+}
+
+build=build/windows
+jobs=$(nproc)
+timed "the libraries" scripts/windows/build-deps.sh
+timed "configuring" cmake --preset windows
+timed "building" cmake --build --preset windows --parallel "$jobs"
+
+# Before the first ctest, which lists the tests of each program under Wine.
+timed "making the Wine prefix" scripts/windows/wine-run.sh
+
+# The Windows program, read with x86_64-w64-mingw32-objdump.
+ctest --test-dir "$build" --output-on-failure -L disassembly
+timed "the unit tests under Wine" ctest --preset windows --parallel "$jobs"
+
+# It loads and gets as far as the toolkit, which, with no display for Wine
+# (wine-run.sh runs without one), cannot make the window and ends it.
+if said=$(scripts/windows/wine-run.sh "$build/vellacor.exe" 2>&1) || ! grep -q 'Failed to create a window' <<<"$said"; then
+  echo "the Windows program did not reach the toolkit:" >&2
+  echo "$said" >&2
+  exit 1
+fi
+echo "the Windows program starts and reaches the toolkit"
+
+# Wine's server for the prefix ends a few seconds after its last program;
+# wait for it, so that nothing of the step is left running.
+WINEPREFIX=$PWD/$build/wine-prefix wineserver --wait

@@ -1,0 +1,20 @@
+# Windows' side of the platform door. Core: what the tests link too (grid
+# pages from VirtualAlloc). System: the one reader of the system's real
+# figures and the process's settings, which the program links and the tests
+# replace.
+set(VELLACOR_PLATFORM_CORE_SOURCES
+  src/platform/windows/grid_pages.cpp
+)
+set(VELLACOR_PLATFORM_SYSTEM_SOURCES
+  src/platform/windows/system_figures.cpp
+  src/platform/windows/process.cpp
+)
+# Windows' own hardening of a program: a relocatable image (ASLR, with
+# high-entropy addresses) and data pages that cannot be executed.
+set(VELLACOR_PLATFORM_LINK_OPTIONS LINKER:--dynamicbase LINKER:--nxcompat LINKER:--high-entropy-va)
+
+# freeglut is linked statically: its header declares its functions as
+# imported from a DLL unless FREEGLUT_STATIC is defined wherever it is
+# included, and the library needs the system's timer and drawing calls.
+add_compile_definitions(FREEGLUT_STATIC)
+set_property(TARGET GLUT::GLUT APPEND PROPERTY INTERFACE_LINK_LIBRARIES winmm gdi32)
