@@ -33,6 +33,11 @@ build/fuzz/fuzz/vellacor_event_fuzzer -max_total_time=60 -max_len=512 -len_contr
 # under qemu-user (enables the arm64 architecture in dpkg; see docs/testing.md).
 scripts/test/arm64.sh
 
+# On x86-64: the Windows x64 build with Debian's mingw-w64, its libraries
+# built once from Debian's source packages, its fused-operation check and its
+# unit tests under Wine (see docs/testing.md).
+scripts/test/windows.sh
+
 # The Debian packages of build/test and, on x86-64, of the arm64 build:
 # lintian, their contents and metadata, the packaged program run to its
 # first frame (the arm64 one under qemu-user).
