@@ -75,6 +75,9 @@ int arenasWithThreadsRunning(int threads)
 
 TEST(ProcessDeathTest, ThreadsShareOneAllocatorArena)
 {
+    if (arenaCount() == 0) {
+        GTEST_SKIP() << "glibc's allocator does not serve this process (a sanitizer's does)";
+    }
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
