@@ -78,7 +78,8 @@ TEST(ProcessDeathTest, ThreadsShareOneAllocatorArena)
     if (arenaCount() == 0) {
         GTEST_SKIP() << "glibc's allocator does not serve this process (a sanitizer's does)";
     }
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // The children are forked, not started afresh: the test's own process
+    // has no thread, and an emulated one could not be started again.
     EXPECT_EXIT(
         {
             settleProcess();
