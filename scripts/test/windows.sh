@@ -86,10 +86,10 @@ WINEPREFIX=$PWD/$build/wine-prefix wineserver --wait
 cmake --preset test >/dev/null
 cmake --build --preset test --parallel "$jobs" --target vellacor vellacor_glut_probe
 e2e() {
+  local root=$PWD
   (cd tests/e2e &&
-    VELLACOR_WINDOWS_BINARY=$PWD/../../$build/vellacor.exe WINEPREFIX=$PWD/../../$build/wine-prefix \
-    VELLACOR_BINARY=$PWD/../../build/test/vellacor \
-    VELLACOR_PROBE=$PWD/../../build/test/tests/e2e/vellacor_glut_probe.so \
+    VELLACOR_WINDOWS_BINARY=$root/$build/vellacor.exe WINEPREFIX=$root/$build/wine-prefix \
+    VELLACOR_BINARY=$root/build/test/vellacor VELLACOR_PROBE=$root/build/test/tests/e2e/vellacor_glut_probe.so \
     PYTHONDONTWRITEBYTECODE=1 python3 -m unittest -v test_windows)
 }
 timed "the end-to-end tests under Wine" e2e
