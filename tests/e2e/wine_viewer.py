@@ -63,12 +63,12 @@ class WineViewer(process.Viewer):
         return env
 
     def __enter__(self):
+        command = [WINE_RUN, "--display", windows_binary()]
         wait_for_wine_server(self.wine_env())
         self.workdir = tempfile.mkdtemp(prefix="vellacor-wine-e2e-")
         self.stdout_path = os.path.join(self.workdir, "stdout.txt")
         self.stderr_path = os.path.join(self.workdir, "stderr.txt")
         self.trace_path = os.path.join(self.workdir, "viewer.trace")
-        command = [WINE_RUN, "--display", windows_binary()]
         if self.traced:
             command = ["apitrace", "trace", "-o", self.trace_path, *command]
         with open(self.stdout_path, "wb") as out, open(self.stderr_path, "wb") as err:
