@@ -5,7 +5,9 @@
 # the build's own prefix (build/windows/wine-prefix, made once by
 # scripts/windows/wine-run.sh), runs the unit tests and checks that the
 # program starts. The kernel's tests run every instruction set it is
-# compiled for that the processor has, as in the native build.
+# compiled for that the processor has, as in the native build. Last, end to
+# end: the real vellacor.exe under Wine, each run in its own Xvfb, beside the
+# Linux program of the test build (tests/e2e/test_windows.py).
 #
 # The Windows libraries (freeglut, Highway, GoogleTest) are built once from
 # Debian's source packages into build/windows-deps by
@@ -25,11 +27,16 @@ if [ "$host" != amd64 ]; then
   exit 0
 fi
 
+source scripts/packages.sh
 packages=(
   cmake make python3                   # the build, and scripts/apt-sources.py
   g++-mingw-w64-x86-64-posix           # x86_64-w64-mingw32-g++-posix, with binutils and mingw-w64's headers and libraries
   dpkg-dev                             # dpkg-source: apt-get source unpacks the libraries' sources with it
   wine wine64                          # runs the Windows tests
+  # The end-to-end tests: the Linux program and the probe of the test build
+  # to compare with, and the tools that drive and watch both.
+  "${viewer_packages[@]}" libgtest-dev libbenchmark-dev
+  xvfb xdotool apitrace x11-utils imagemagick
 )
 scripts/install-missing.sh "${packages[@]}"
 
@@ -64,5 +71,25 @@ fi
 echo "the Windows program starts and reaches the toolkit"
 
 # Wine's server for the prefix ends a few seconds after its last program;
-# wait for it, so that nothing of the step is left running.
+# wait for it, so that nothing of the step is left running, and so that the
+# end-to-end tests start their own, on their own X displays.
 WINEPREFIX=$PWD/$build/wine-prefix wineserver --wait
+
+# --- End to end under Wine ----------------------------------------------------
+# The real vellacor.exe, each run in its own Xvfb and one run at a time (the
+# prefix's Wine server serves one X display): console, window, keys and
+# pointer, pictures, Escape's status, nothing on standard error, the first
+# frame after the first reshape, and the terrain lists of three scenarios
+# compared call for call with the Linux program's (tests/e2e/test_windows.py,
+# docs/testing.md). The Linux program and the probe come from the test build,
+# which scripts/test.sh has made by now; by hand, they are made here.
+cmake --preset test >/dev/null
+cmake --build --preset test --parallel "$jobs" --target vellacor vellacor_glut_probe
+e2e() {
+  local root=$PWD
+  (cd tests/e2e &&
+    VELLACOR_WINDOWS_BINARY=$root/$build/vellacor.exe WINEPREFIX=$root/$build/wine-prefix \
+    VELLACOR_BINARY=$root/build/test/vellacor VELLACOR_PROBE=$root/build/test/tests/e2e/vellacor_glut_probe.so \
+    PYTHONDONTWRITEBYTECODE=1 python3 -m unittest -v test_windows)
+}
+timed "the end-to-end tests under Wine" e2e

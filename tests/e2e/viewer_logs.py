@@ -7,10 +7,12 @@ query; `callbacks` reads it as the runs of the viewer's callbacks, each with
 the frames it drew. `apitrace dump` of the finished run gives every GL and
 GLX call; `frames_of` splits them at the buffer swaps (frame n of the probe
 is the n-th swap) and `DisplayPass` reads one frame the way the display pass
-makes it.
+makes it. `terrain_lists` takes the compiled lists out of a finished trace
+with their arguments exactly, to compare two programs' terrain call for call.
 """
 
 import math
+import pickle
 import re
 import subprocess
 
@@ -94,6 +96,43 @@ def read_trace(path):
     dump = subprocess.run(["apitrace", "dump", "--color=never", "--multiline=no", path],
                           check=True, capture_output=True, text=True, timeout=300).stdout
     return parse_trace(dump)
+
+
+class _TraceUnpickler(pickle.Unpickler):
+    """Reads `apitrace pickle`: its one class, of pointers, as plain ints."""
+
+    def find_class(self, module, name):
+        if (module, name) == ("unpickle", "Pointer"):
+            return int
+        raise pickle.UnpicklingError(f"unexpected class {module}.{name} in the trace")
+
+
+def terrain_lists(path):
+    """Every display list a finished run's trace compiled, in order: each
+    the calls from glNewList to glEndList, as (name, [(argument, value)]).
+    Read from `apitrace pickle`, whose floats are the traced values
+    exactly; `apitrace dump` prints them to 7 digits only."""
+    stream = subprocess.Popen(["apitrace", "pickle", path], stdout=subprocess.PIPE)
+    lists, current = [], None
+    try:
+        unpickler = _TraceUnpickler(stream.stdout)
+        while True:
+            try:
+                _, name, args, _, _ = unpickler.load()
+            except EOFError:
+                break
+            if name == "glNewList":
+                current = []
+            if current is not None:
+                current.append((name, args))
+            if name == "glEndList":
+                lists.append(current)
+                current = None
+    finally:
+        stream.stdout.close()
+        if stream.wait(timeout=300) != 0:
+            raise AssertionError(f"apitrace pickle {path} failed")
+    return lists
 
 
 class Call:
