@@ -168,6 +168,8 @@ sky_drawn() {
 }
 wait_for 60 "the first frame" sky_drawn
 xdotool mousemove --window "$window" 256 256 key Escape
+exited() { ! kill -0 "$viewer_pid" 2>/dev/null; }
+wait_for 60 "the installed program to end on Escape" exited
 status=0
 wait "$viewer_pid" || status=$?
 viewer_pid=
