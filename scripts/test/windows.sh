@@ -9,8 +9,8 @@
 # end: the real vellacor.exe under Wine, each run in its own Xvfb, beside the
 # Linux program of the test build (tests/e2e/test_windows.py).
 #
-# The Windows libraries (freeglut, Highway, GoogleTest) are built once from
-# Debian's source packages into build/windows-deps by
+# The Windows libraries (freeglut, Highway, GoogleTest, Google Benchmark)
+# are built once from Debian's source packages into build/windows-deps by
 # scripts/windows/build-deps.sh, and reused while its recipe holds; none of
 # it is needed to build or run the viewer. VELLACOR_SKIP_WINDOWS=1 leaves
 # the whole step out. Each part says how long it took.
@@ -60,6 +60,13 @@ timed "making the Wine prefix" scripts/windows/wine-run.sh
 # The Windows program, read with x86_64-w64-mingw32-objdump.
 ctest --test-dir "$build" --output-on-failure -L disassembly
 timed "the unit tests under Wine" ctest --preset windows --parallel "$jobs"
+
+# --- the Windows packages ------------------------------------------------------
+# The zip and the installer made with cpack and checked; the installer
+# installs, runs and uninstalls the program under Wine in a prefix of its
+# own, with a display of its own (scripts/test/windows-package.sh).
+timed "the packages" scripts/test/windows-package.sh "$build"
+# --- end of the Windows packages ------------------------------------------------
 
 # It loads and gets as far as the toolkit, which, with no display for Wine
 # (wine-run.sh runs without one), cannot make the window and ends it.

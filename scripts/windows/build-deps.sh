@@ -4,7 +4,7 @@
 # Builds the libraries the Windows build links, for 64-bit Windows with
 # Debian's mingw-w64 compilers (cmake/x86_64-w64-mingw32.cmake), from the
 # Debian source packages of the release this machine runs: freeglut (as a
-# static library), Highway and GoogleTest. They go to
+# static library), Highway, GoogleTest and Google Benchmark. They go to
 # build/windows-deps/prefix, which the Windows preset searches; GL and GLU
 # come from mingw-w64's own import libraries (opengl32, glu32).
 #
@@ -27,7 +27,7 @@ apt_dir=$deps/apt
 prefix=$deps/prefix
 stamp=$prefix/.vellacor-deps
 toolchain=$root/cmake/x86_64-w64-mingw32.cmake
-source_packages=(freeglut highway googletest)
+source_packages=(freeglut highway googletest benchmark)
 
 # The private apt configuration: apt reads APT_CONFIG first, and through it
 # this list, state and cache instead of the machine's. The machine's
@@ -104,5 +104,15 @@ build_package freeglut "$(version_of freeglut)" -DFREEGLUT_BUILD_SHARED_LIBS=OFF
 build_package highway "$(version_of highway)" -DBUILD_SHARED_LIBS=OFF -DHWY_ENABLE_TESTS=OFF \
   -DHWY_ENABLE_EXAMPLES=OFF -DHWY_ENABLE_CONTRIB=OFF
 build_package googletest "$(version_of googletest)" -DBUILD_SHARED_LIBS=OFF -DBUILD_GMOCK=OFF
+# Only the library: its own tests would need GoogleTest's sources, and its
+# warnings are its own, not the project's. Its version comes from Git, which
+# a source package has not: given as Debian's rules give it, the upstream
+# part of the package's version.
+benchmark_version=$(version_of benchmark)
+benchmark_upstream=${benchmark_version#*:}
+build_package benchmark "$benchmark_version" -DGIT_VERSION="${benchmark_upstream%-*}" \
+  -DBUILD_SHARED_LIBS=OFF -DBENCHMARK_ENABLE_TESTING=OFF \
+  -DBENCHMARK_ENABLE_GTEST_TESTS=OFF -DBENCHMARK_ENABLE_WERROR=OFF -DBENCHMARK_ENABLE_LIBPFM=OFF \
+  -DBENCHMARK_INSTALL_DOCS=OFF
 echo "$recipe" >"$stamp"
 echo "Windows libraries: built into $prefix"

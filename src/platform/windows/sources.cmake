@@ -9,6 +9,13 @@ set(VELLACOR_PLATFORM_SYSTEM_SOURCES
   src/platform/windows/system_figures.cpp
   src/platform/windows/process.cpp
 )
+# The program's icon and version, compiled by windres into the program's file.
+enable_language(RC)
+set(VELLACOR_WINDOWS_ICON ${CMAKE_CURRENT_SOURCE_DIR}/share/icons/org.vellacor.vellacor.ico)
+configure_file(src/platform/windows/vellacor.rc.in vellacor.rc @ONLY)
+set(VELLACOR_PLATFORM_PROGRAM_SOURCES ${CMAKE_CURRENT_BINARY_DIR}/vellacor.rc)
+set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/vellacor.rc PROPERTIES OBJECT_DEPENDS ${VELLACOR_WINDOWS_ICON})
+
 # Windows' own hardening of a program: a relocatable image (ASLR, with
 # high-entropy addresses) and data pages that cannot be executed.
 set(VELLACOR_PLATFORM_LINK_OPTIONS LINKER:--dynamicbase LINKER:--nxcompat LINKER:--high-entropy-va)
