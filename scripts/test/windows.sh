@@ -50,6 +50,16 @@ timed() {
 
 build=build/windows
 jobs=$(nproc)
+
+# Whatever happens, no Wine process of the step outlives it: a service left
+# running would hold the caller's output open.
+endWine() {
+  local prefix
+  for prefix in "$PWD/$build/wine-prefix" "$PWD/$build/package-test-prefix"; do
+    [ -d "$prefix" ] && WINEPREFIX=$prefix wineserver -k 2>/dev/null || true
+  done
+}
+trap endWine EXIT
 timed "the libraries" scripts/windows/build-deps.sh
 timed "configuring" cmake --preset windows
 timed "building" cmake --build --preset windows --parallel "$jobs"
@@ -59,7 +69,11 @@ timed "making the Wine prefix" scripts/windows/wine-run.sh
 
 # The Windows program, read with x86_64-w64-mingw32-objdump.
 ctest --test-dir "$build" --output-on-failure -L disassembly
+# One Wine server held up for all the unit tests (scripts/windows/wine-hold.sh).
+source scripts/windows/wine-hold.sh
+holdWine
 timed "the unit tests under Wine" ctest --preset windows --parallel "$jobs"
+releaseWine
 
 # --- the Windows packages ------------------------------------------------------
 # The zip and the installer made with cpack and checked; the installer
