@@ -9,7 +9,12 @@
 # mirror or recipe than this script's.
 #
 # Inside, scripts/test.sh runs on a copy of this checkout (build/ and .git
-# left out) with the release's own compiler, libraries and packaging tools;
+# left out) with the release's own compiler, libraries and packaging tools,
+# all but the Windows step: the Windows program is cross-built and tested
+# once, on the host, whose release's source packages its libraries come
+# from (the other release's are not all served by every mirror: a .dsc
+# missing there would fail the step for want of a file, not of the program);
+
 # its build trees stay in the chroot, so a later run builds only what
 # changed. When the chroot holds the newer release, the package that the
 # host's test command built (build/test) is then installed there with apt,
@@ -141,7 +146,7 @@ in_namespace() {
   chroot "$chroot_dir" /usr/bin/env -i \
     PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin HOME=/root LANG=C.UTF-8 \
     TERM="${TERM:-dumb}" VELLACOR_SKIP_OTHER_RELEASE=1 VELLACOR_SKIP_ARM64="${VELLACOR_SKIP_ARM64:-}" \
-    /root/vellacor/scripts/test/other-release.sh --inside "$newer"
+    VELLACOR_SKIP_WINDOWS=1 /root/vellacor/scripts/test/other-release.sh --inside "$newer"
 }
 
 case ${1:-} in
