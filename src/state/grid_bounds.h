@@ -9,7 +9,7 @@
 // size the program computes in types wide enough for: its counts and sizes
 // (gridSize^2 is 2^32 here) are 64-bit, and its columns and rows are exact as
 // the floats the terrain's vertices take (up to 2^24). One doubling more
-// would take 48 GiB of grids before any terrain.
+// would quadruple the grids again, beyond what a desktop holds.
 inline constexpr int MIN_GRID_SIZE = 128;
 inline constexpr int MAX_GRID_SIZE = 65536;
 

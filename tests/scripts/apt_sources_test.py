@@ -9,22 +9,22 @@ import tempfile
 import unittest
 
 SCRIPT = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'scripts', 'apt-sources.py')
-spec = importlib.util.spec_from_file_location('apt_sources', SCRIPT)
-apt_sources = importlib.util.module_from_spec(spec)
-spec.loader.exec_module(apt_sources)
+module_location = importlib.util.spec_from_file_location('apt_sources', SCRIPT)
+apt_sources = importlib.util.module_from_spec(module_location)
+module_location.loader.exec_module(apt_sources)
 
-# Fixture addresses lie under example.org, the placeholder the repository
-# allows; they are never fetched.
+# Fixture archives are local directories (file: URIs), never fetched: no
+# host is named.
 DEBIAN_SOURCES = """\
 Types: deb
 # the snapshot this image was made from
-URIs: https://example.org/debian https://example.org/second
+URIs: file:///srv/archive/debian file:///srv/archive/second
 Suites: bookworm bookworm-updates
 Components: main
 Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
 
 Types: deb
-URIs: https://example.org/debian-security
+URIs: file:///srv/archive/debian-security
 Suites: bookworm-security
 Components: main
 """
@@ -33,34 +33,34 @@ Components: main
 # the command fails).
 MIRROR_CASES = {
     'one-line with options, after the security archive': (
-        {'sources.list': '# deb https://example.org/old bookworm main\n'
-                         'deb https://example.org/debian-security bookworm-security main\n'
-                         'deb [ arch=amd64 signed-by=/usr/share/keyrings/k.gpg ] https://example.org/debian/ bookworm main contrib\n'},
-        ('https://example.org/debian', 'sources.list')),
+        {'sources.list': '# deb file:///srv/archive/old bookworm main\n'
+                         'deb file:///srv/archive/debian-security bookworm-security main\n'
+                         'deb [ arch=amd64 signed-by=/usr/share/keyrings/k.gpg ] file:///srv/archive/debian/ bookworm main contrib\n'},
+        ('file:///srv/archive/debian', 'sources.list')),
     'deb822 with several URIs: the first': (
         {'sources.list.d/debian.sources': DEBIAN_SOURCES},
-        ('https://example.org/debian', 'sources.list.d/debian.sources')),
+        ('file:///srv/archive/debian', 'sources.list.d/debian.sources')),
     'disabled stanza passed over': (
         {'sources.list.d/debian.sources':
-            'Types: deb\nURIs: https://example.org/off\nSuites: bookworm\nComponents: main\nEnabled: no\n\n'
-            'Types: deb-src\nURIs: https://example.org/on\nSuites: stable\nComponents: main\n'},
-        ('https://example.org/on', 'sources.list.d/debian.sources')),
+            'Types: deb\nURIs: file:///srv/archive/off\nSuites: bookworm\nComponents: main\nEnabled: no\n\n'
+            'Types: deb-src\nURIs: file:///srv/archive/on\nSuites: stable\nComponents: main\n'},
+        ('file:///srv/archive/on', 'sources.list.d/debian.sources')),
     'other projects\' repositories passed over, in either format': (
-        {'sources.list.d/a-cloud.list': 'deb https://example.org/cloud cloud-sdk-bookworm main\n',
-         'sources.list.d/b-node.sources': 'Types: deb\nURIs: https://example.org/node\nSuites: nodistro\nComponents: main\n',
+        {'sources.list.d/a-cloud.list': 'deb file:///srv/archive/cloud cloud-sdk-bookworm main\n',
+         'sources.list.d/b-node.sources': 'Types: deb\nURIs: file:///srv/archive/node\nSuites: nodistro\nComponents: main\n',
          'sources.list.d/c-debian.list': 'deb file:/srv/debian bookworm main\n'},
         ('file:/srv/debian', 'sources.list.d/c-debian.list')),
     'sources.list before its parts': (
-        {'sources.list': 'deb https://example.org/first bookworm main\n',
+        {'sources.list': 'deb file:///srv/archive/first bookworm main\n',
          'sources.list.d/debian.sources': DEBIAN_SOURCES},
-        ('https://example.org/first', 'sources.list')),
+        ('file:///srv/archive/first', 'sources.list')),
     'files apt does not read passed over': (
         {'sources.list.d/debian.sources.disabled': DEBIAN_SOURCES,
-         'sources.list.d/debian.list.save': 'deb https://example.org/debian bookworm main\n'},
+         'sources.list.d/debian.list.save': 'deb file:///srv/archive/debian bookworm main\n'},
         None),
     'security suite only': (
-        {'sources.list': 'deb https://example.org/debian-security bookworm-security main\n'
-                         'deb https://example.org/debian bookworm/updates main\n'},
+        {'sources.list': 'deb file:///srv/archive/debian-security bookworm-security main\n'
+                         'deb file:///srv/archive/debian bookworm/updates main\n'},
         None),
     'no entries': ({'sources.list': '# nothing here\n'}, None),
 }
@@ -97,11 +97,11 @@ class MirrorTest(unittest.TestCase):
 
 class DebSrcTest(unittest.TestCase):
     def test_lines_from_debian_deb_entries(self):
-        files = {'sources.list': 'deb-src https://example.org/debian bookworm main\n'
-                                 'deb [arch=amd64] https://example.org/cloud cloud-sdk-bookworm main\n',
+        files = {'sources.list': 'deb-src file:///srv/archive/debian bookworm main\n'
+                                 'deb [arch=amd64] file:///srv/archive/cloud cloud-sdk-bookworm main\n',
                  'sources.list.d/debian.sources': DEBIAN_SOURCES,
                  'sources.list.d/inline.sources':
-                     'Types: deb\nURIs: https://example.org/inline\nSuites: stable\nComponents: main non-free\n'
+                     'Types: deb\nURIs: file:///srv/archive/inline\nSuites: stable\nComponents: main non-free\n'
                      'Signed-By:\n -----BEGIN PGP PUBLIC KEY BLOCK-----\n .\n -----END PGP PUBLIC KEY BLOCK-----\n'}
         key = '[signed-by=/usr/share/keyrings/debian-archive-keyring.gpg]'
         with tempfile.TemporaryDirectory() as apt_dir:
@@ -109,17 +109,17 @@ class DebSrcTest(unittest.TestCase):
             done = run(apt_dir, 'deb-src')
         self.assertEqual(done.returncode, 0, done.stderr)
         self.assertEqual(done.stdout.splitlines(), [
-            f'deb-src {key} https://example.org/debian bookworm main',
-            f'deb-src {key} https://example.org/debian bookworm-updates main',
-            f'deb-src {key} https://example.org/second bookworm main',
-            f'deb-src {key} https://example.org/second bookworm-updates main',
-            'deb-src https://example.org/debian-security bookworm-security main',
-            'deb-src https://example.org/inline stable main non-free',
+            f'deb-src {key} file:///srv/archive/debian bookworm main',
+            f'deb-src {key} file:///srv/archive/debian bookworm-updates main',
+            f'deb-src {key} file:///srv/archive/second bookworm main',
+            f'deb-src {key} file:///srv/archive/second bookworm-updates main',
+            'deb-src file:///srv/archive/debian-security bookworm-security main',
+            'deb-src file:///srv/archive/inline stable main non-free',
         ])
 
     def test_no_deb_entry(self):
         with tempfile.TemporaryDirectory() as apt_dir:
-            write_apt_dir(apt_dir, {'sources.list': 'deb-src https://example.org/debian bookworm main\n'})
+            write_apt_dir(apt_dir, {'sources.list': 'deb-src file:///srv/archive/debian bookworm main\n'})
             done = run(apt_dir, 'deb-src')
         self.assertEqual((done.returncode, done.stdout), (1, ''))
         self.assertIn('no enabled deb entry', done.stderr)

@@ -74,7 +74,7 @@ class UrlsTest(unittest.TestCase):
             'README.md': 'Home: https://vellacor.example/docs/images/terrain.png.\n'
                          'Yours: -DVELLACOR_HOMEPAGE=https://example.org/vellacor\n'
                          'Template: https://... and a pattern https?://[^ ]+\n'
-                         f'Mirror: {HTTPS}mirror.invalid/debian\n',
+                         f'Elsewhere: {HTTPS}elsewhere.invalid/page\n',
             'scripts/fetch.sh': f'#!/bin/sh\ncurl "{HTTPS}vellacor.example.invalid/x"\n'
                                 f'curl {HTTPS}www.debian.org/other\n',
             'docs/images/shot.png': b'PNG\0' + f'{HTTPS}binary.invalid/'.encode(),
@@ -83,7 +83,7 @@ class UrlsTest(unittest.TestCase):
             make_tree(root, tree)
             findings = checks.url_findings(root, checks.repository_files(root))
         self.assertEqual(sorted(findings), [
-            f'README.md:4: {HTTPS}mirror.invalid/debian: not an address of the project',
+            f'README.md:4: {HTTPS}elsewhere.invalid/page: not an address of the project',
             f'scripts/fetch.sh:2: {HTTPS}vellacor.example.invalid/x: not an address of the project',
             f'scripts/fetch.sh:3: {HTTPS}www.debian.org/other: not an address of the project',
         ])
