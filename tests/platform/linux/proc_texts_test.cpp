@@ -93,6 +93,11 @@ TEST(MemoryTexts, CgroupPathAndMount)
     EXPECT_EQ(decodeMountField("/machine.slice/machine-lxc\\134x2d1\\134x2dweb.scope"),
               "/machine.slice/machine-lxc\\x2d1\\x2dweb.scope");
     EXPECT_EQ(decodeMountField("/a\\011b\\012c"), "/a\tb\nc");
+    // An escape that ends the field, as for a mount point ending in a space.
+    EXPECT_EQ(decodeMountField("/run/cgroups\\040"), "/run/cgroups ");
+    EXPECT_EQ(decodeMountField("\\134"), "\\");
+    EXPECT_EQ(cgroupMounts("36 25 0:31 / /run/my\\040cgroup\\040 rw - cgroup2 cgroup2 rw\n", true).at(0).mountPoint,
+              "/run/my cgroup ");
     EXPECT_EQ(decodeMountField("/not\\08escape\\04"), "/not\\08escape\\04") << "not three octal digits";
     EXPECT_EQ(cgroupDirectory({"/", "/sys/fs/cgroup"}, "/user.slice/app.scope"), "/sys/fs/cgroup/user.slice/app.scope");
     EXPECT_EQ(cgroupDirectory({"/user.slice", "/run/u"}, "/user.slice/app.scope"), "/run/u/app.scope");
