@@ -56,6 +56,17 @@ bool fitsOrSays(Asked asked, const MemoryNeed& need)
     return fitsOrSays(asked, need, [] { return std::uint64_t{0}; });
 }
 
+// The figures had room for the change, but the system refused its memory.
+void saySystemRefused(Asked asked)
+{
+    try {
+        std::fputs(systemRefusalLine(askedText(asked)).c_str(), stderr);
+    } catch (const std::bad_alloc&) {
+        // Not even the heap for the line: the refusal stays unsaid, and
+        // still keeps the grid.
+    }
+}
+
 template <typename Entry>
 bool takeGrid(GridStorage<Entry>& grid, std::size_t entries)
 {
@@ -76,6 +87,7 @@ bool computeNewGrids(ViewerState& state, int gridSize, int maxIterations)
     GridStorage<std::uint16_t> heights;
     GridStorage<std::uint8_t> flatCells;
     if (!takeGrid(heights, entries) || !takeGrid(flatCells, entries)) {
+        saySystemRefused(asked);
         return false;
     }
     const FlatRuns runs =

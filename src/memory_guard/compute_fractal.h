@@ -8,8 +8,10 @@
 // keep for it, less the old grids and terrain it frees. When it does not
 // fit it is refused with one line on standard error, and the old grids (a
 // new cap's grid is computed in place, and computed back) and the compiled
-// terrain stay as they were. Only after both checks does the record change;
-// from there on nothing is allocated, so the change cannot fail halfway.
+// terrain stay as they were. Memory the system refuses although the
+// figures had room for it is refused so too, with its own line. Only after
+// both checks does the record change; from there on nothing is allocated,
+// so the change cannot fail halfway.
 #pragma once
 
 struct ViewerState;

@@ -41,6 +41,11 @@ std::string largestGridRefusalLine(int gridSize)
     return "vellacor: " + gridAsked(gridSize) + " refused: the largest grid is " + largest + " x " + largest + "\n";
 }
 
+std::string systemRefusalLine(const std::string& asked)
+{
+    return "vellacor: " + asked + " refused: the memory was refused by the system\n";
+}
+
 std::string capAsked(int maxIterations)
 {
     return "cap " + std::to_string(maxIterations);

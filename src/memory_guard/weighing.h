@@ -43,6 +43,11 @@ std::string gridAsked(int gridSize);
 
 // The line for a grid beyond the largest the program computes.
 std::string largestGridRefusalLine(int gridSize);
+
+// The line for a change the figures had room for, whose memory the system
+// then refused (memory taken by another process since they were read, or a
+// system that commits no more than it can back).
+std::string systemRefusalLine(const std::string& asked);
 std::string capAsked(int maxIterations);
 
 // Whole MiB of a byte count, rounded up (a need) or down (what is there).

@@ -1,5 +1,6 @@
 """Runs that go wrong or look odd from outside: bogus arguments, no X
-display at all, and too little memory for a larger grid."""
+display at all, too little memory for a larger grid, and memory the system
+refuses although it shows it free."""
 
 import os
 import subprocess
@@ -81,6 +82,28 @@ class Failures(unittest.TestCase):
         # and the window shows it.
         self.assertEqual(compiled_after, refused_at)
         self.assertGreater(pictures.share(pictures.region(shot, 0.6, 0.65, 1.0, 1.0), pictures.is_grey), 0.5)
+
+    def test_memory_the_system_refuses_is_said_and_the_grid_kept(self):
+        # Every anonymous mapping of 100 MiB or more is refused: the 8192
+        # grid's heights (128 MiB) are, while the figures show memory free.
+        refusal = os.environ["VELLACOR_MAPPING_REFUSAL"]
+        with process.XServer() as x, process.Viewer(x, traced=False, preload=[refusal]) as viewer:
+            viewer.start()
+            viewer.point(250, 400)
+            for _ in range(5):
+                viewer.key("plus", frames=2)
+            self.assertEqual(viewer.compilations(), 6)  # the 4096 grid's terrain
+            self.assertEqual(viewer.errors(), "")
+            viewer.key("plus", frames=2)
+            self.assertEqual(viewer.errors(),
+                             "vellacor: grid 8192 x 8192 refused: the memory was refused by the system\n")
+            self.assertEqual(viewer.compilations(), 6)
+            # Still drawing the 4096 grid's terrain, and changing it.
+            viewer.key("w")
+            status = viewer.quit()
+            self.assertEqual(viewer.compilations(), 6)
+        self.assertEqual(status, 0)
+
 
 if __name__ == "__main__":
     unittest.main()

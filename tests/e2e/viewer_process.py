@@ -134,10 +134,11 @@ class Viewer:
     as a context manager, which ends the viewer if it still runs and removes
     the directory (kept when VELLACOR_E2E_KEEP is set)."""
 
-    def __init__(self, xserver, args=(), traced=True):
+    def __init__(self, xserver, args=(), traced=True, preload=()):
         self.x = xserver
         self.args = list(args)
         self.traced = traced
+        self.preload = list(preload)  # libraries preloaded after the probe
         self.workdir = None
         self.process = None
         self.window = None
@@ -151,7 +152,7 @@ class Viewer:
         self.probe_path = os.path.join(self.workdir, "probe.log")
         self.trace_path = os.path.join(self.workdir, "viewer.trace")
         env = self.x.env()
-        env["LD_PRELOAD"] = probe_library()
+        env["LD_PRELOAD"] = " ".join([probe_library(), *self.preload])
         env["VELLACOR_PROBE_LOG"] = self.probe_path
         command = [viewer_binary(), *self.args]
         if self.traced:

@@ -35,8 +35,8 @@ std::size_t addressSpaceInUse()
 }
 
 // In a child whose address space leaves no room for the doubled grid: '+' is
-// refused by the failed allocation, the old grid stays whole, and the viewer
-// keeps working.
+// refused by the failed allocation, with its line, the old grid stays whole,
+// and the viewer keeps working.
 void pressPlusWithoutMemory()
 {
     // Figures that see no limit, so that only the allocator can refuse: the
@@ -73,7 +73,8 @@ TEST_F(GridChange, PlusIsRefusedWhenTheLargerGridCannotBeAllocated)
     // with free room would serve the larger grid under the limit.
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     startAt(1024, 25);
-    EXPECT_EXIT(pressPlusWithoutMemory(), ::testing::ExitedWithCode(0), "kept 1 working 1");
+    EXPECT_EXIT(pressPlusWithoutMemory(), ::testing::ExitedWithCode(0),
+                "vellacor: grid 2048 x 2048 refused: the memory was refused by the system\nkept 1 working 1");
 }
 
 } // namespace
