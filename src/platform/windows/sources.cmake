@@ -1,9 +1,10 @@
 # Windows' side of the platform door. Core: what the tests link too (grid
-# pages from VirtualAlloc). System: the one reader of the system's real
-# figures and the process's settings, which the program links and the tests
-# replace.
+# pages from VirtualAlloc, the arithmetic of its memory figures). System:
+# the one reader of the system's real figures and the process's settings,
+# which the program links and the tests replace.
 set(VELLACOR_PLATFORM_CORE_SOURCES
   src/platform/windows/grid_pages.cpp
+  src/platform/windows/memory_report.cpp
 )
 set(VELLACOR_PLATFORM_SYSTEM_SOURCES
   src/platform/windows/system_figures.cpp

@@ -1,35 +1,37 @@
-// Windows' memory and thread figures, from the system's own calls.
-// Windows has no limit on a process's address space, so that figure is
-// always absent.
+// Windows' memory and thread figures, from the system's own calls; what
+// the memory figures make of them is memory_report.h's.
 #include "platform/memory_figures.h"
+#include "platform/windows/memory_report.h"
 
 #include <windows.h>
 #include <psapi.h>
 
-#include <algorithm>
+static_assert(JOB_LIMITS_PROCESS_MEMORY == JOB_OBJECT_LIMIT_PROCESS_MEMORY);
+static_assert(JOB_LIMITS_JOB_MEMORY == JOB_OBJECT_LIMIT_JOB_MEMORY);
 
 namespace {
 
-// The physical memory still free, but no more than the commit the system
-// has left: Windows refuses an allocation beyond its commit limit even when
-// memory is free, and pages out before it runs out of memory.
-std::optional<std::uint64_t> systemAvailable()
+std::optional<WindowsMemoryStatus> memoryStatus()
 {
     MEMORYSTATUSEX status{};
     status.dwLength = sizeof status;
     if (!GlobalMemoryStatusEx(&status)) {
         return std::nullopt;
     }
-    return std::min<std::uint64_t>(status.ullAvailPhys, status.ullAvailPageFile);
+    return WindowsMemoryStatus{status.ullAvailPhys, status.ullAvailPageFile};
 }
 
-std::uint64_t remainingUnder(std::uint64_t limit, std::uint64_t used)
+// Absent outside a job: the query of the process's own job then fails.
+std::optional<WindowsJobLimits> jobLimits()
 {
-    return limit > used ? limit - used : 0;
+    JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+    if (!QueryInformationJobObject(nullptr, JobObjectExtendedLimitInformation, &limits, sizeof limits, nullptr)) {
+        return std::nullopt;
+    }
+    return WindowsJobLimits{limits.BasicLimitInformation.LimitFlags, limits.ProcessMemoryLimit,
+                            limits.JobMemoryLimit, limits.PeakJobMemoryUsed};
 }
 
-// The memory this process has committed, which its job's per-process limit
-// counts.
 std::optional<std::uint64_t> processCommit()
 {
     PROCESS_MEMORY_COUNTERS counters{};
@@ -37,29 +39,6 @@ std::optional<std::uint64_t> processCommit()
         return std::nullopt;
     }
     return counters.PagefileUsage;
-}
-
-// The job object's limits, the group a process runs in on Windows: the
-// per-process limit less this process's commit, and the job's limit less
-// the most the job has committed yet (Windows gives no current figure for
-// the whole job, and the peak never overstates what is left). Absent
-// outside a job or where the job sets no memory limit.
-std::optional<std::uint64_t> jobRemaining()
-{
-    JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
-    if (!QueryInformationJobObject(nullptr, JobObjectExtendedLimitInformation, &limits, sizeof limits, nullptr)) {
-        return std::nullopt;
-    }
-    const DWORD flags = limits.BasicLimitInformation.LimitFlags;
-    std::optional<std::uint64_t> remaining;
-    const std::optional<std::uint64_t> committed = processCommit();
-    if ((flags & JOB_OBJECT_LIMIT_PROCESS_MEMORY) != 0 && committed) {
-        remaining = remainingUnder(limits.ProcessMemoryLimit, *committed);
-    }
-    if ((flags & JOB_OBJECT_LIMIT_JOB_MEMORY) != 0) {
-        remaining = smallerKnown(remaining, remainingUnder(limits.JobMemoryLimit, limits.PeakJobMemoryUsed));
-    }
-    return remaining;
 }
 
 // What a thread gets when its creator names no stack size: the stack
@@ -74,9 +53,14 @@ std::uint64_t defaultStackReserve()
 
 } // namespace
 
+WindowsMemoryReport readWindowsMemoryReport()
+{
+    return {memoryStatus(), jobLimits(), processCommit()};
+}
+
 MemoryFigures readMemoryFigures()
 {
-    return {systemAvailable(), jobRemaining(), std::nullopt};
+    return windowsMemoryFigures(readWindowsMemoryReport());
 }
 
 ThreadFigures readThreadFigures()

@@ -1,6 +1,7 @@
 // The reader of the system's figures through Windows' own calls, on the
 // machine (or under the Wine) the tests run on.
 #include "platform/memory_figures.h"
+#include "platform/windows/memory_report.h"
 
 #include <gtest/gtest.h>
 
@@ -15,12 +16,20 @@ constexpr std::uint64_t MiB = std::uint64_t{1} << 20;
 
 TEST(SystemMemory, ReadsWhatTheSystemCanStillGive)
 {
-    const MemoryFigures figures = readMemoryFigures();
-    ASSERT_TRUE(figures.systemAvailable.has_value());
-    EXPECT_GT(*figures.systemAvailable, 0u);
     MEMORYSTATUSEX status{};
     status.dwLength = sizeof status;
     ASSERT_TRUE(GlobalMemoryStatusEx(&status));
+    const WindowsMemoryReport report = readWindowsMemoryReport();
+    ASSERT_TRUE(report.status.has_value());
+    EXPECT_GT(report.status->availablePhysical, 0u);
+    EXPECT_LE(report.status->availablePhysical, status.ullTotalPhys);
+    EXPECT_GT(report.status->availableCommit, 0u);
+    EXPECT_LE(report.status->availableCommit, status.ullTotalPageFile);
+    ASSERT_TRUE(report.processCommit.has_value());
+    EXPECT_GT(*report.processCommit, 0u) << "a running process has committed memory";
+
+    const MemoryFigures figures = readMemoryFigures();
+    ASSERT_TRUE(figures.systemAvailable.has_value());
     EXPECT_LE(*figures.systemAvailable, status.ullTotalPhys);
     EXPECT_FALSE(figures.addressSpaceRemaining.has_value()) << "Windows limits no process's address space";
 }
