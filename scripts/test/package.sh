@@ -12,7 +12,9 @@
 # the manual page rendered with warnings on, one version throughout, and
 # `cmake --install` into a fresh prefix giving the same files. Then the
 # program extracted from the package runs in a private Xvfb up to its first
-# frame and quits on Escape with status 0. ARCHITECTURE (default: this
+# frame and quits on Escape with status 0, and (on this machine's
+# architecture) is started from its menu entry, in a terminal
+# (scripts/test/menu-launch.sh). ARCHITECTURE (default: this
 # machine's) is the Debian architecture the build tree is for; a foreign
 # one's program runs under qemu-user with that architecture's libraries.
 set -euo pipefail
@@ -27,6 +29,7 @@ packages=(
   file binutils       # the binary's type and sections
   imagemagick         # identify: icon sizes
   xvfb xdotool g++    # the packaged program run to its first frame, with the probe
+  xterm               # the terminal a desktop opens for the menu entry
 )
 scripts/install-missing.sh "${packages[@]}"
 
@@ -173,5 +176,10 @@ diff -u "$scratch/expected" "$scratch/installed" || fail "cmake --install --pref
 # --- the packaged program, run to its first frame ----------------------------------
 
 scripts/test/first-frame.sh "$binary" "$arch" || fail "the packaged program"
+# Started from the menu, in the terminal its entry asks for (on this
+# machine's architecture: a desktop runs no emulator).
+if [ "$arch" = "$(dpkg --print-architecture)" ]; then
+  scripts/test/menu-launch.sh "$root" || fail "the menu entry"
+fi
 
 echo "package: $deb passed in $(($(date +%s) - started)) s"
