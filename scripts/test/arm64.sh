@@ -5,7 +5,8 @@
 # libraries, and runs the unit tests under qemu-user on emulated Arm
 # processors: without SVE (NEON only), and with 128-, 256- and 512-bit SVE
 # vectors, so that every instruction set the kernel is compiled for on arm64
-# is met and checked against the plain loop.
+# is met and checked against the plain loop (one pass alone with
+# VELLACOR_ARM64_ONE_PASS=1).
 #
 # Needs the arm64 architecture enabled in dpkg (added here when missing) for
 # the arm64 -dev packages; none of it is needed to build or run the viewer.
@@ -86,6 +87,11 @@ runs=(
   "max,sve256=on|256"
   "max,sve512=on|512"
 )
+# VELLACOR_ARM64_ONE_PASS=1 (the other release's step, whose host has run all
+# four): the 128-bit pass alone, which meets every set but SVE_256.
+if [ -n "${VELLACOR_ARM64_ONE_PASS:-}" ]; then
+  runs=("max,sve128=on|128")
+fi
 for run in "${runs[@]}"; do
   cpu=${run%%|*}
   echo "== unit tests on an emulated arm64 processor, -cpu $cpu"

@@ -13,10 +13,11 @@
 # all but the Windows step: the Windows program is cross-built and tested
 # once, on the host, whose release's source packages its libraries come
 # from (the other release's are not all served by every mirror: a .dsc
-# missing there would fail the step for want of a file, not of the program);
-
-# its build trees stay in the chroot, so a later run builds only what
-# changed. When the chroot holds the newer release, the package that the
+# missing there would fail the step for want of a file, not of the program),
+# and the arm64 step's unit tests run on one emulated processor, not four
+# (the host's step has run the four on the same source; what differs here is
+# the compiler and the libraries, which one pass meets); its build trees
+# stay in the chroot, so a later run builds only what changed. When the chroot holds the newer release, the package that the
 # host's test command built (build/test) is then installed there with apt,
 # checked with that release's lintian and run to its first frame, and
 # removed again.
@@ -146,7 +147,7 @@ in_namespace() {
   chroot "$chroot_dir" /usr/bin/env -i \
     PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin HOME=/root LANG=C.UTF-8 \
     TERM="${TERM:-dumb}" VELLACOR_SKIP_OTHER_RELEASE=1 VELLACOR_SKIP_ARM64="${VELLACOR_SKIP_ARM64:-}" \
-    VELLACOR_SKIP_WINDOWS=1 /root/vellacor/scripts/test/other-release.sh --inside "$newer"
+    VELLACOR_ARM64_ONE_PASS=1 VELLACOR_SKIP_WINDOWS=1 /root/vellacor/scripts/test/other-release.sh --inside "$newer"
 }
 
 case ${1:-} in
