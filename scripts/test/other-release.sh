@@ -19,8 +19,8 @@
 # the compiler and the libraries, which one pass meets); its build trees
 # stay in the chroot, so a later run builds only what changed. When the chroot holds the newer release, the package that the
 # host's test command built (build/test) is then installed there with apt,
-# checked with that release's lintian and run to its first frame, and
-# removed again.
+# checked with that release's lintian, run to its first frame and from its
+# installed menu entry, and removed again.
 #
 # The chroot's /proc, /sys and /dev are bound in a mount namespace of this
 # script's own, so they vanish with it however it ends, and build/ can always
@@ -46,6 +46,7 @@ inside() {
   lintian --fail-on error,warning --info --pedantic "$deb"
   DEBIAN_FRONTEND=noninteractive apt-get install -y -q "$deb"
   scripts/test/first-frame.sh /usr/bin/vellacor
+  scripts/test/menu-launch.sh /
   DEBIAN_FRONTEND=noninteractive apt-get purge -y -q vellacor
 }
 if [ "${1:-}" = --inside ]; then
