@@ -98,10 +98,12 @@ RowDepths rowDepths(const MeshShading& shading, std::size_t row)
 {
     const double i = static_cast<double>(row);
     return RowDepths{
+        // clang-format off
         static_cast<float>(i + shading.pairNearZ), static_cast<float>(i + shading.pairFarZ),
         static_cast<float>(i), static_cast<float>(i + 1.0),
         static_cast<float>(i - 0.02), static_cast<float>(i + 1.02),
         static_cast<float>(i + shading.quadFarEndFarZ), static_cast<float>(i + shading.quadFarEndNearZ),
+        // clang-format on
     };
 }
 

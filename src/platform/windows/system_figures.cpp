@@ -3,7 +3,9 @@
 // always absent.
 #include "platform/memory_figures.h"
 
+// psapi.h uses the types windows.h declares, so windows.h comes first.
 #include <windows.h>
+
 #include <psapi.h>
 
 #include <algorithm>
