@@ -25,8 +25,7 @@ void printUsage()
     std::fputs("'i' inverts the height of the fractal\n", stdout);
     std::fputs("'c' inverts the colors\n", stdout);
     std::fputs("'m' cycles though the various shading modes\n", stdout);
-    std::fputs("'1'/'2' increase/decrease the maximum number of iterations used for calculating the fractal\n",
-               stdout);
+    std::fputs("'1'/'2' increase/decrease the maximum number of iterations used for calculating the fractal\n", stdout);
     std::fputs("Escape exits the program\n", stdout);
     std::fflush(stdout);
 }

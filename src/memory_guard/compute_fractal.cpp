@@ -106,8 +106,8 @@ bool recomputeInPlace(ViewerState& state, int maxIterations)
     const int oldCap = state.maxIterations;
     const bool oldMeshDirty = state.meshDirty;
     state.maxIterations = maxIterations;
-    const FlatRuns runs = fillGrids(state.heights.values.get(), state.flatCells.values.get(), gridSize,
-                                    maxIterations, state.heightInverted);
+    const FlatRuns runs = fillGrids(state.heights.values.get(), state.flatCells.values.get(), gridSize, maxIterations,
+                                    state.heightInverted);
     state.meshDirty = true;
     if (fitsOrSays(Asked{false, maxIterations}, {terrainBytes(gridSize, runs), oldTerrain})) {
         return true;

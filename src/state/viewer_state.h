@@ -26,7 +26,7 @@ struct ViewerState {
     GridStorage<std::uint16_t> heights;
     // gridSize^2 flags, 1 where a cell's four corners are equal; last row and column 0
     GridStorage<std::uint8_t> flatCells;
-    bool meshDirty = true;       // the compiled terrain no longer matches the state; cleared only by the display pass
+    bool meshDirty = true; // the compiled terrain no longer matches the state; cleared only by the display pass
     // colour formula, 0..2
     int shadingMode = SHADE_SQRT_FROM_CAP;
     bool colorsInverted = false; // picks the inverted variant of the shading mode

@@ -1,8 +1,8 @@
 // The start-up sequence against the recording stand-in, whose event loop
 // returns at once: console text, toolkit set-up, window, callbacks in order
 // and the fixed rendering state.
-#include "app/startup.h"
 #include "app/console_text.h"
+#include "app/startup.h"
 #include "input/handlers.h"
 #include "recorded_geometry.h"
 #include "render/display.h"

@@ -4,10 +4,10 @@
 // is shown under a real limit, in tests/platform/linux/.)
 #include "computed_grid.h"
 #include "fractal/flat_cells.h"
+#include "input/handlers.h"
 #include "memory_guard/compute_fractal.h"
 #include "memory_guard/grid_cost.h"
 #include "memory_guard/weighing.h"
-#include "input/handlers.h"
 #include "memory_stand_in.h"
 #include "viewer_fixture.h"
 

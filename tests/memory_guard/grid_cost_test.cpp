@@ -3,9 +3,9 @@
 // Mesa was measured to keep, and the refusal line.
 #include "computed_grid.h"
 #include "fractal/flat_cells.h"
+#include "gl_stand_in.h"
 #include "memory_guard/grid_cost.h"
 #include "memory_guard/weighing.h"
-#include "gl_stand_in.h"
 #include "render/terrain_mesh.h"
 #include "state/viewer_state.h"
 

@@ -88,8 +88,7 @@ inline bool watching()
     return mode != GlStandInMode::Nothing;
 }
 
-void record(Entry entry, std::initializer_list<double> args = {}, const void* callback = nullptr,
-            std::string text = {})
+void record(Entry entry, std::initializer_list<double> args = {}, const void* callback = nullptr, std::string text = {})
 {
     if (!watching()) {
         return;
@@ -115,9 +114,15 @@ const void* address(Function* function)
 
 } // namespace
 
-void setGlStandInMode(GlStandInMode newMode) { mode = newMode; }
+void setGlStandInMode(GlStandInMode newMode)
+{
+    mode = newMode;
+}
 
-const std::vector<GlCall>& recordedCalls() { return calls; }
+const std::vector<GlCall>& recordedCalls()
+{
+    return calls;
+}
 
 std::vector<std::string> recordedNames()
 {
@@ -138,9 +143,18 @@ std::size_t callCount(const char* name)
     return 0;
 }
 
-bool insidePrimitive() { return primitiveOpen; }
-bool compilingList() { return listOpen; }
-const char* glMisuse() { return misuse.empty() ? nullptr : misuse.c_str(); }
+bool insidePrimitive()
+{
+    return primitiveOpen;
+}
+bool compilingList()
+{
+    return listOpen;
+}
+const char* glMisuse()
+{
+    return misuse.empty() ? nullptr : misuse.c_str();
+}
 
 void clearRecordedCalls()
 {
