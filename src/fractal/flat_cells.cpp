@@ -39,6 +39,7 @@ FlatRuns findFlatCells(const std::uint16_t* heights, std::uint8_t* flatCells, in
         // Without branches, so that the compiler compares whole vectors of
         // cells at once; the flag is 1 exactly when all three pairs are equal.
         for (std::size_t j = 0; j + 1 < n; ++j) {
+            // NOLINTNEXTLINE(readability-implicit-bool-conversion): branch-free on purpose (above)
             const bool flat = (row[j] == row[j + 1]) & (row[j] == next[j + 1]) & (next[j] == next[j + 1]);
             flags[j] = static_cast<std::uint8_t>(flat);
         }

@@ -11,6 +11,7 @@ struct ViewerState;
 
 inline constexpr unsigned char ESCAPE_KEY = 27;
 
+// NOLINTNEXTLINE(clang-analyzer-optin.performance.Padding): eight entries; the fields read as the table does
 struct KeyCommand {
     unsigned char key;
     unsigned char otherKey; // the other case, or the key's second character

@@ -41,6 +41,7 @@ bool fitsOrSays(Asked asked, MemoryNeed need, AlsoFrees alsoFrees)
             verdict = memoryVerdict(need, figures);
         }
         if (!verdict.fits) {
+            // NOLINTNEXTLINE(cert-err33-c): the change is refused whether the line was written or not
             std::fputs(refusalLine(askedText(asked), verdict).c_str(), stderr);
         }
         return verdict.fits;
@@ -123,6 +124,7 @@ bool recomputeInPlace(ViewerState& state, int maxIterations)
 bool computeFractal(ViewerState& state, int gridSize, int maxIterations)
 {
     if (gridSize > MAX_GRID_SIZE) {
+        // NOLINTNEXTLINE(cert-err33-c): the change is refused whether the line was written or not
         std::fputs(largestGridRefusalLine(gridSize).c_str(), stderr);
         return false;
     }

@@ -30,6 +30,7 @@ namespace HWY_NAMESPACE {
 // ROW_PADDING readable entries. The queue and the log are fixed arrays on
 // this function's stack: nothing is taken from the heap. Returns this
 // target's bit, so that a caller knows what ran.
+// NOLINTNEXTLINE(readability-non-const-parameter): the heights are written through `run`
 std::int64_t ComputeHeightsOfRectangle(std::uint16_t* heights, const double* paddedCx, std::size_t columns,
                                        const double* rowCy, std::size_t rows, int maxIterations, bool heightInverted,
                                        EscapeStepping stepping)
