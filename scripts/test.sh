@@ -10,6 +10,9 @@ scripts/install-missing.sh "${viewer_packages[@]}" "${test_packages[@]}"
 jobs=$(nproc)
 
 cmake --preset test
+# The format check and clang-tidy, before anything is built: clang-tidy needs
+# only the compiler's commands, which configuring wrote (see docs/testing.md).
+scripts/test/lint.sh build/test
 cmake --build --preset test --parallel "$jobs"
 
 # The unit tests again under AddressSanitizer and UndefinedBehaviorSanitizer;
