@@ -61,9 +61,9 @@ std::int64_t fillFast(ViewerState& state)
 template <int kBlockSteps, bool kCycles>
 std::int64_t fillStepping(ViewerState& state)
 {
-    const std::int64_t target = computeHeightsWithStepping(state.heights.values.get(), state.gridSize,
-                                                           state.maxIterations, state.heightInverted,
-                                                           EscapeStepping{kBlockSteps, kCycles});
+    const std::int64_t target =
+        computeHeightsWithStepping(state.heights.values.get(), state.gridSize, state.maxIterations,
+                                   state.heightInverted, EscapeStepping{kBlockSteps, kCycles});
     findStateFlatCells(state);
     return target;
 }
@@ -102,8 +102,7 @@ ViewerState stateOfArguments(const benchmark::State& bench)
 // Times `fill` on the benchmark's grid and cap; a baseline records its
 // time under `pair` for the next line's ratio. The kernel's lines are
 // labelled with the target that computed them.
-void timeComputation(benchmark::State& bench, ViewerState& state, Fill fill, const std::string& pair,
-                     bool baseline)
+void timeComputation(benchmark::State& bench, ViewerState& state, Fill fill, const std::string& pair, bool baseline)
 {
     std::int64_t target = 0;
     const double start = nowSeconds();

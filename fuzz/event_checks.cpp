@@ -8,10 +8,10 @@
 // 250. The program itself keeps its real bounds.
 #include "event_checks.h"
 
-#include "gl_stand_in.h"
 #include "fractal/flat_cells.h"
-#include "memory_guard/compute_fractal.h"
+#include "gl_stand_in.h"
 #include "input/handlers.h"
+#include "memory_guard/compute_fractal.h"
 #include "render/display.h"
 #include "state/viewer_state.h"
 
@@ -68,9 +68,9 @@ CheckedGrids checked;
 
 bool gridsAsChecked()
 {
-    return viewer.gridSize == checked.gridSize && viewer.maxIterations == checked.maxIterations
-           && std::ranges::equal(gridValues(viewer.heights), checked.heights)
-           && std::ranges::equal(gridValues(viewer.flatCells), checked.flatCells);
+    return viewer.gridSize == checked.gridSize && viewer.maxIterations == checked.maxIterations &&
+           std::ranges::equal(gridValues(viewer.heights), checked.heights) &&
+           std::ranges::equal(gridValues(viewer.flatCells), checked.flatCells);
 }
 
 // The settings the compiled terrain is made from, besides the grids.
@@ -80,12 +80,15 @@ struct MeshSettings {
     bool colorsInverted;
 };
 
-MeshSettings meshSettings() { return {viewer.heightInverted, viewer.shadingMode, viewer.colorsInverted}; }
+MeshSettings meshSettings()
+{
+    return {viewer.heightInverted, viewer.shadingMode, viewer.colorsInverted};
+}
 
 bool sameMeshSettings(const MeshSettings& a, const MeshSettings& b)
 {
-    return a.heightInverted == b.heightInverted && a.shadingMode == b.shadingMode
-           && a.colorsInverted == b.colorsInverted;
+    return a.heightInverted == b.heightInverted && a.shadingMode == b.shadingMode &&
+           a.colorsInverted == b.colorsInverted;
 }
 
 // Every entry of the grids: heights within the cap, and the mask the one the
@@ -112,8 +115,8 @@ std::string checkGridEntries()
 std::string checkState(bool gridsUnchanged)
 {
     const int size = viewer.gridSize;
-    if (size < MIN_GRID_SIZE || size > MAX_GRID_SIZE || size % MIN_GRID_SIZE != 0
-        || ((size / MIN_GRID_SIZE) & (size / MIN_GRID_SIZE - 1)) != 0) {
+    if (size < MIN_GRID_SIZE || size > MAX_GRID_SIZE || size % MIN_GRID_SIZE != 0 ||
+        ((size / MIN_GRID_SIZE) & (size / MIN_GRID_SIZE - 1)) != 0) {
         return "gridSize " + std::to_string(size) + " is not 128 * 2^k up to " + std::to_string(MAX_GRID_SIZE);
     }
     const int cap = viewer.maxIterations;
@@ -122,8 +125,8 @@ std::string checkState(bool gridsUnchanged)
     }
     const std::size_t entries = gridEntryCount(size);
     if (viewer.heights.count != entries || viewer.flatCells.count != entries) {
-        return "grids of " + std::to_string(viewer.heights.count) + " and "
-               + std::to_string(viewer.flatCells.count) + " entries for gridSize " + std::to_string(size);
+        return "grids of " + std::to_string(viewer.heights.count) + " and " + std::to_string(viewer.flatCells.count) +
+               " entries for gridSize " + std::to_string(size);
     }
     if (!gridsUnchanged) {
         const std::string failure = checkGridEntries();
@@ -162,8 +165,8 @@ std::string checkCalls(bool compileDue)
     const std::size_t passes = callCount("glClear");
     const std::size_t compiles = callCount("glNewList");
     if (callCount("glutSwapBuffers") != passes) {
-        return std::to_string(callCount("glutSwapBuffers")) + " buffer swaps in " + std::to_string(passes)
-               + " display passes";
+        return std::to_string(callCount("glutSwapBuffers")) + " buffer swaps in " + std::to_string(passes) +
+               " display passes";
     }
     if (compiles != callCount("glEndList") || compiles != callCount("glDeleteLists")) {
         return "glNewList, glEndList and glDeleteLists counts differ";
@@ -206,7 +209,9 @@ void startEventSequence()
         display();
         const auto heights = gridValues(viewer.heights);
         const auto flatCells = gridValues(viewer.flatCells);
-        return CheckedGrids{viewer.gridSize, viewer.maxIterations, {heights.begin(), heights.end()},
+        return CheckedGrids{viewer.gridSize,
+                            viewer.maxIterations,
+                            {heights.begin(), heights.end()},
                             {flatCells.begin(), flatCells.end()}};
     }();
     // Checked once too; if they fail, nothing is taken as checked, and every

@@ -1,7 +1,7 @@
 # The Debian packages the scripts install through scripts/install-missing.sh,
 # each with the step that needs it. Every name is Debian's default package of
 # its tool, the same on Debian 12 and 13: the release picks the version.
-# Sourced by run.sh, test.sh and tools/screenshots.sh. Named here is what the build includes, links or runs;
+# Sourced by scripts/run.sh, scripts/test.sh, scripts/test/lint.sh and tools/screenshots.sh. Named here is what the build includes, links or runs;
 # what those packages depend on comes with them (libgl1 brings Mesa's
 # drivers, libgl1-mesa-dri, that the viewer draws with; g++ brings binutils,
 # whose nm and objdump two tests run).
@@ -30,6 +30,14 @@ test_packages=(
   x11-utils           # xwininfo: the window's title and geometry
   imagemagick         # import: the window's pixels
   appstream           # appstreamcli: checks the AppStream data, whose form follows its version
+)
+
+# The format check and the static analysis (scripts/test/lint.sh, a step of
+# the test command), each installed only where Debian's version is the one
+# the configurations are written for (14, Debian 12's).
+lint_packages=(
+  clang-format  # the format check: every C++ file laid out as .clang-format says
+  clang-tidy    # the static analysis of src/ with the checks of .clang-tidy
 )
 
 # Regenerating the README's pictures (tools/screenshots.sh), on top of the

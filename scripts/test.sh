@@ -34,11 +34,11 @@ trap print_step_times EXIT
 
 step "installing packages" scripts/install-missing.sh "${viewer_packages[@]}" "${test_packages[@]}"
 
-test_build() {
-  cmake --preset test
-  cmake --build --preset test --parallel "$jobs"
-}
-step "test build" test_build
+# The format check and clang-tidy, before anything is built: clang-tidy needs
+# only the compiler's commands, which configuring wrote (see docs/testing.md).
+step "configuring" cmake --preset test
+step "format and clang-tidy" scripts/test/lint.sh build/test
+step "test build" cmake --build --preset test --parallel "$jobs"
 
 # The unit tests again under AddressSanitizer and UndefinedBehaviorSanitizer;
 # any report aborts its test and so fails the run.

@@ -17,6 +17,7 @@ void printUsage()
 {
     // One write per text, as the user sees them, flushed before the grid is
     // computed so the console is complete while the first grid is worked out.
+    // NOLINTBEGIN(cert-err33-c): the viewer runs on whether the text was written or not
     std::fputs("Vellacor\nProgrammed by Tarnesk\n\n", stdout);
     std::fputs("Usage:\nArrow keys move the viewpoint\n", stdout);
     std::fputs("Use the mouse to rotate the viewpoint\n", stdout);
@@ -25,10 +26,10 @@ void printUsage()
     std::fputs("'i' inverts the height of the fractal\n", stdout);
     std::fputs("'c' inverts the colors\n", stdout);
     std::fputs("'m' cycles though the various shading modes\n", stdout);
-    std::fputs("'1'/'2' increase/decrease the maximum number of iterations used for calculating the fractal\n",
-               stdout);
+    std::fputs("'1'/'2' increase/decrease the maximum number of iterations used for calculating the fractal\n", stdout);
     std::fputs("Escape exits the program\n", stdout);
     std::fflush(stdout);
+    // NOLINTEND(cert-err33-c)
 }
 
 int createMainWindow(const char* title)
@@ -64,6 +65,7 @@ void setFixedRenderState()
 static void computeFirstGrids()
 {
     if (!computeFractal(viewer, viewer.gridSize, viewer.maxIterations)) {
+        // NOLINTNEXTLINE(cert-err33-c): the program ends either way; standard error is all it has to say it
         std::fputs("vellacor: not enough memory for the first grid\n", stderr);
         std::exit(EXIT_FAILURE);
     }

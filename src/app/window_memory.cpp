@@ -30,6 +30,7 @@ bool addressSpaceHolds(std::uint64_t need, const char* what)
         if (!figures.addressSpaceRemaining || *figures.addressSpaceRemaining >= need) {
             return true;
         }
+        // NOLINTNEXTLINE(cert-err33-c): the start is refused whether the line was written or not
         std::fputs(startRefusalLine(what, need, *figures.addressSpaceRemaining).c_str(), stderr);
         return false;
     } catch (const std::bad_alloc&) {

@@ -13,7 +13,7 @@ inline constexpr double DEG_TO_RAD = 3.141593 / 180.0;
 inline constexpr double FORWARD_STEP = 0.2;
 inline constexpr double SIDEWAYS_STEP = 0.3333333333333333;
 inline constexpr double SIDE_ANGLE = 90.0;
-inline constexpr double TURN_RATE = 0.5;   // degrees per pixel
+inline constexpr double TURN_RATE = 0.5; // degrees per pixel
 inline constexpr double PITCH_LIMIT = 80.0;
 inline constexpr double FULL_TURN = 360.0;
 

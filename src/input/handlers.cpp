@@ -10,7 +10,7 @@
 
 #include <cstdlib>
 
-void keyboard(unsigned char key, int, int)
+void keyboard(unsigned char key, int /*x*/, int /*y*/)
 {
     if (key == ESCAPE_KEY) {
         std::exit(0);
@@ -24,7 +24,7 @@ void keyboard(unsigned char key, int, int)
     displayAfterInput();
 }
 
-void specialKey(int key, int, int)
+void specialKey(int key, int /*x*/, int /*y*/)
 {
     moveCamera(viewer, key);
     displayAfterInput();
@@ -36,6 +36,6 @@ void passiveMotion(int x, int y)
     displayAfterInput();
 }
 
-void mouseButton(int, int, int, int)
+void mouseButton(int /*button*/, int /*buttonState*/, int /*x*/, int /*y*/)
 {
 }

@@ -64,6 +64,7 @@ static void toggleColors(ViewerState& state)
 }
 
 static constexpr KeyCommand KEY_COMMANDS[] = {
+    // clang-format off
     {'+', '=', doubleGrid, false},
     {'-', '_', halveGrid, false},
     {'1', '1', raiseCap, false},
@@ -72,6 +73,7 @@ static constexpr KeyCommand KEY_COMMANDS[] = {
     {'w', 'W', toggleWireframe, true},
     {'i', 'I', flipHeights, false},
     {'c', 'C', toggleColors, false},
+    // clang-format on
 };
 
 const KeyCommand* findKeyCommand(unsigned char key)

@@ -11,11 +11,12 @@ struct ViewerState;
 
 inline constexpr unsigned char ESCAPE_KEY = 27;
 
+// NOLINTNEXTLINE(clang-analyzer-optin.performance.Padding): eight entries; the fields read as the table does
 struct KeyCommand {
     unsigned char key;
-    unsigned char otherKey;           // the other case, or the key's second character
+    unsigned char otherKey; // the other case, or the key's second character
     void (*apply)(ViewerState& state);
-    bool setsPolygonMode;             // the handler sets the front-face mode to match wireframe
+    bool setsPolygonMode; // the handler sets the front-face mode to match wireframe
 };
 
 // The command of `key`, or nullptr when the key has none.

@@ -41,6 +41,7 @@ bool fitsOrSays(Asked asked, MemoryNeed need, AlsoFrees alsoFrees)
             verdict = memoryVerdict(need, figures);
         }
         if (!verdict.fits) {
+            // NOLINTNEXTLINE(cert-err33-c): the change is refused whether the line was written or not
             std::fputs(refusalLine(askedText(asked), verdict).c_str(), stderr);
         }
         return verdict.fits;
@@ -118,8 +119,8 @@ bool recomputeInPlace(ViewerState& state, int maxIterations)
     const int oldCap = state.maxIterations;
     const bool oldMeshDirty = state.meshDirty;
     state.maxIterations = maxIterations;
-    const FlatRuns runs = fillGrids(state.heights.values.get(), state.flatCells.values.get(), gridSize,
-                                    maxIterations, state.heightInverted);
+    const FlatRuns runs = fillGrids(state.heights.values.get(), state.flatCells.values.get(), gridSize, maxIterations,
+                                    state.heightInverted);
     state.meshDirty = true;
     if (fitsOrSays(Asked{false, maxIterations}, {terrainBytes(gridSize, runs), oldTerrain})) {
         return true;
@@ -135,6 +136,7 @@ bool recomputeInPlace(ViewerState& state, int maxIterations)
 bool computeFractal(ViewerState& state, int gridSize, int maxIterations)
 {
     if (gridSize > MAX_GRID_SIZE) {
+        // NOLINTNEXTLINE(cert-err33-c): the change is refused whether the line was written or not
         std::fputs(largestGridRefusalLine(gridSize).c_str(), stderr);
         return false;
     }

@@ -50,7 +50,7 @@ namespace {
 struct MeshShading {
     std::array<float, MAX_ITERATIONS + 1> greyOfHeight; // indexed by height, 0..maxIterations
     std::array<float, MAX_ITERATIONS + 1> yOfHeight;
-    double pairNearZ;  // offset from the row of a strip vertex pair's near z
+    double pairNearZ; // offset from the row of a strip vertex pair's near z
     double pairFarZ;
     double quadFarEndNearZ; // offsets of a quad's corners 4 and 3
     double quadFarEndFarZ;
@@ -88,9 +88,9 @@ void emitVertex(const MeshShading& shading, std::uint16_t height, float x, float
 
 // One strip row's z values, rounded once per row.
 struct RowDepths {
-    float pairNear, pairFar;   // the shading's vertex pair
-    float closeNear, closeFar; // the pair that closes a strip before a run
-    float quadNear, quadFar;   // a quad's corners 1 and 2
+    float pairNear, pairFar;       // the shading's vertex pair
+    float closeNear, closeFar;     // the pair that closes a strip before a run
+    float quadNear, quadFar;       // a quad's corners 1 and 2
     float quadEndFar, quadEndNear; // a quad's corners 3 and 4
 };
 
@@ -98,10 +98,12 @@ RowDepths rowDepths(const MeshShading& shading, std::size_t row)
 {
     const double i = static_cast<double>(row);
     return RowDepths{
+        // clang-format off
         static_cast<float>(i + shading.pairNearZ), static_cast<float>(i + shading.pairFarZ),
         static_cast<float>(i), static_cast<float>(i + 1.0),
         static_cast<float>(i - 0.02), static_cast<float>(i + 1.02),
         static_cast<float>(i + shading.quadFarEndFarZ), static_cast<float>(i + shading.quadFarEndNearZ),
+        // clang-format on
     };
 }
 
@@ -109,8 +111,7 @@ RowDepths rowDepths(const MeshShading& shading, std::size_t row)
 // closing the current strip, and opens the strip that follows it. Returns the
 // column where the run ends.
 std::size_t emitFlatRun(const MeshShading& shading, const RowDepths& z, const std::uint16_t* top,
-                        const std::uint16_t* bottom, const std::uint8_t* flags, std::size_t start,
-                        std::size_t n)
+                        const std::uint16_t* bottom, const std::uint8_t* flags, std::size_t start, std::size_t n)
 {
     const float x0 = static_cast<float>(start);
     emitVertex(shading, top[start], x0, z.closeNear);

@@ -22,10 +22,13 @@ struct ViewerState {
     int gridSize = 128;          // samples per side; always 128 * 2^k, at most MAX_GRID_SIZE
     int maxIterations = 25;      // escape-time cap and largest height; multiple of 25 in 25..65525
     bool heightInverted = false; // false: height = cap - escape count; true: height = escape count
-    GridStorage<std::uint16_t> heights; // gridSize^2 heights, row-major (row = imaginary axis), each in 0..maxIterations
-    GridStorage<std::uint8_t> flatCells; // gridSize^2 flags, 1 where a cell's four corners are equal; last row and column 0
-    bool meshDirty = true;       // the compiled terrain no longer matches the state; cleared only by the display pass
-    int shadingMode = SHADE_SQRT_FROM_CAP; // colour formula, 0..2
+    // gridSize^2 heights, row-major (row = imaginary axis), each in 0..maxIterations
+    GridStorage<std::uint16_t> heights;
+    // gridSize^2 flags, 1 where a cell's four corners are equal; last row and column 0
+    GridStorage<std::uint8_t> flatCells;
+    bool meshDirty = true; // the compiled terrain no longer matches the state; cleared only by the display pass
+    // colour formula, 0..2
+    int shadingMode = SHADE_SQRT_FROM_CAP;
     bool colorsInverted = false; // picks the inverted variant of the shading mode
     bool wireframe = false;      // true exactly while front faces are drawn as lines
     float camX = 0.0f;           // camera translation x, scene units, unbounded

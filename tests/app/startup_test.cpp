@@ -1,8 +1,8 @@
 // The start-up sequence against the recording stand-in, whose event loop
 // returns at once: console text, toolkit set-up, window, callbacks in order
 // and the fixed rendering state.
-#include "app/startup.h"
 #include "app/console_text.h"
+#include "app/startup.h"
 #include "input/handlers.h"
 #include "recorded_geometry.h"
 #include "render/display.h"
@@ -40,10 +40,12 @@ TEST_F(StartUp, SequenceInOrder)
 
     const std::vector<GlCall>& calls = recordedCalls();
     const std::vector<std::string> expected = {
+        // clang-format off
         "glutInit", "glutInitDisplayMode", "glutInitWindowPosition", "glutInitWindowSize", "glutCreateWindow",
         "glutReshapeFunc", "glutDisplayFunc", "glutSpecialFunc", "glutKeyboardFunc", "glutMouseFunc",
         "glutPassiveMotionFunc", "glClearColor", "glEnable", "glDepthFunc", "glShadeModel", "glCullFace",
         "glEnable", "glHint", "glutMainLoop",
+        // clang-format on
     };
     ASSERT_EQ(recordedNames(), expected);
     EXPECT_EQ(calls[0].args[0], 1.0);
@@ -55,9 +57,11 @@ TEST_F(StartUp, SequenceInOrder)
     EXPECT_EQ(calls[4].text, "Vellacor");
 
     const void* handlers[] = {
+        // clang-format off
         reinterpret_cast<const void*>(reshape), reinterpret_cast<const void*>(display),
         reinterpret_cast<const void*>(specialKey), reinterpret_cast<const void*>(keyboard),
         reinterpret_cast<const void*>(mouseButton), reinterpret_cast<const void*>(passiveMotion),
+        // clang-format on
     };
     for (std::size_t k = 0; k < 6; ++k) {
         EXPECT_EQ(calls[5 + k].callback, handlers[k]) << calls[5 + k].name;

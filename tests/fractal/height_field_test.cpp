@@ -54,11 +54,13 @@ TEST(HeightField, NamedSamplesOfTheDefaultGrid)
         int row, column, height;
     };
     const Sample samples[] = {
+        // clang-format off
         {0, 0, 25},    // (-2, -1.5): x = -2 counts as outside at once
         {0, 1, 24},    // |c| > 2 but inside the square, so the first step counts
         {64, 1, 0},    {64, 64, 0}, {64, 85, 0}, {64, 86, 0}, {64, 96, 0},
         {64, 97, 7},   // 35/128 escapes after 18 steps
         {64, 127, 23}, {127, 127, 24},
+        // clang-format on
     };
     for (const Sample& s : samples) {
         EXPECT_EQ(heightAt(state, s.row, s.column), s.height) << "sample (" << s.row << ", " << s.column << ")";
@@ -116,6 +118,7 @@ TEST(EscapeCount, SquareTestOnComponents)
         int cap, count;
     };
     const Case cases[] = {
+        // clang-format off
         {-2.0, 0.0, 25, 0},         // a component equal to -2 is outside
         {2.0, 0.0, 25, 0},
         {0.0, -2.0, 25, 0},
@@ -123,6 +126,7 @@ TEST(EscapeCount, SquareTestOnComponents)
         {-0.5, 0.0, 25, 25},        // inside the cardioid: reaches the cap
         {-0.5, 0.0, 1000, 1000},
         {0.5, 0.0, 25, 4},
+        // clang-format on
     };
     for (const Case& c : cases) {
         EXPECT_EQ(escapeCount(c.cx, c.cy, c.cap), c.count) << c.cx << " + " << c.cy << "i, cap " << c.cap;

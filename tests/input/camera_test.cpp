@@ -81,6 +81,7 @@ struct RoundingCase {
 TEST(MoveCamera, StepsFollowTheOrderOfRounding)
 {
     const RoundingCase cases[] = {
+        // clang-format off
         {"left", GLUT_KEY_LEFT, 1.0f, 20.0f,
          {-0x1.40b316p-2f, -0x1.8p+2f, -0x1.6641fap-8f},
          {0x1.52b57cp-28f, -0x1.8p+2f, -0x1.b37e7ep-33f}},
@@ -93,6 +94,7 @@ TEST(MoveCamera, StepsFollowTheOrderOfRounding)
         {"down", GLUT_KEY_DOWN, 1.5f, 60.0f,
          {-0x1.571b42p-9f, 0x1.62b95ap-3f, 0x1.9975a6p-4f},
          {-0x1.47b2cep-34f, 0x1.0dda9p-32f, 0x1.86b34ep-30f}},
+        // clang-format on
     };
     for (const RoundingCase& c : cases) {
         ViewerState state;

@@ -75,8 +75,8 @@ TEST_F(HandlersUnderFailingAllocations, NoKeyAbortsOrLeavesAMix)
                 escaped = true;
             }
             disarmAllocations();
-            const std::string what = std::string("key ") + char(c.key) + ", allocation " +
-                                     std::to_string(failing) + " of " + std::to_string(allocations) + " failing";
+            const std::string what = std::string("key ") + char(c.key) + ", allocation " + std::to_string(failing) +
+                                     " of " + std::to_string(allocations) + " failing";
             EXPECT_FALSE(escaped) << what;
             expectWhole(before, what);
         }

@@ -32,6 +32,7 @@ struct KeyCase {
 TEST_F(KeyCommands, EveryCommandInEveryCase)
 {
     const KeyCase cases[] = {
+        // clang-format off
         {'+', 128, 25, 256, 25, 2, false, false, false, 1},
         {'=', 128, 25, 256, 25, 2, false, false, false, 1},
         {'-', 256, 25, 128, 25, 2, false, false, false, 1},
@@ -46,6 +47,7 @@ TEST_F(KeyCommands, EveryCommandInEveryCase)
         {'I', 128, 25, 128, 25, 2, false, true, false, 1},
         {'c', 128, 25, 128, 25, 2, false, false, true, 1},
         {'C', 128, 25, 128, 25, 2, false, false, true, 1},
+        // clang-format on
     };
     for (const KeyCase& c : cases) {
         SetUp();
@@ -74,10 +76,12 @@ TEST_F(KeyCommands, KeysWithoutEffectOnlyRedraw)
         int gridSize, maxIterations;
     };
     const Case cases[] = {
+        // clang-format off
         {'!', 128, 25}, {'@', 128, 25}, {'"', 128, 25}, {'x', 128, 25}, {' ', 128, 25}, {0, 128, 25}, {255, 128, 25},
         {'-', 128, 25},  // already the smallest grid
         {'2', 128, 25},  // already the smallest cap
         {'1', 128, MAX_ITERATIONS},
+        // clang-format on
     };
     for (const Case& c : cases) {
         SetUp();

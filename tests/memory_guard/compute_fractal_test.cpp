@@ -4,10 +4,10 @@
 // is shown under a real limit, in tests/platform/linux/.)
 #include "computed_grid.h"
 #include "fractal/flat_cells.h"
+#include "input/handlers.h"
 #include "memory_guard/compute_fractal.h"
 #include "memory_guard/grid_cost.h"
 #include "memory_guard/weighing.h"
-#include "input/handlers.h"
 #include "memory_stand_in.h"
 #include "viewer_fixture.h"
 
@@ -92,12 +92,14 @@ TEST_F(GridChangeRefused, EachChangeThatDoesNotFitSaysSoAndKeepsTheGrid)
         const char* line;
     };
     const Case cases[] = {
+        // clang-format off
         {"'+' whose grids do not fit", '+', {memoryLeft(grids2048 - 1)}, {memoryLeft(GiB)},
          "vellacor: grid 2048 x 2048 refused: it needs "},
         {"'=' whose terrain does not fit", '=', {memoryLeft(grids2048), memoryLeft(GRID_MEMORY_MARGIN)},
          {memoryLeft(GiB)}, "vellacor: grid 2048 x 2048 refused: it needs "},
         {"'1' whose terrain does not fit", '1', {memoryLeft(GRID_MEMORY_MARGIN)}, {memoryLeft(GiB)},
          "vellacor: cap 75 refused: it needs "},
+        // clang-format on
     };
     for (const Case& c : cases) {
         SetUp();

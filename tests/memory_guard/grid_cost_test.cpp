@@ -3,9 +3,9 @@
 // Mesa was measured to keep, and the refusal line.
 #include "computed_grid.h"
 #include "fractal/flat_cells.h"
+#include "gl_stand_in.h"
 #include "memory_guard/grid_cost.h"
 #include "memory_guard/weighing.h"
-#include "gl_stand_in.h"
 #include "render/terrain_mesh.h"
 #include "state/viewer_state.h"
 
@@ -32,6 +32,7 @@ TEST(GridMemory, VerdictTable)
         std::optional<std::uint64_t> available;
     };
     const Case cases[] = {
+        // clang-format off
         {"plenty of memory, no cgroup limit", grids2048, {8 * GiB, std::nullopt, std::nullopt}, true, false, 8 * GiB},
         {"a small cgroup refuses", grids2048, {8 * GiB, 10 * MiB, std::nullopt}, false, false, 10 * MiB},
         {"a busy system refuses below its cgroup", grids2048, {5 * MiB, GiB, std::nullopt}, false, false, 5 * MiB},
@@ -46,6 +47,7 @@ TEST(GridMemory, VerdictTable)
         {"what frees part of what it takes", {gridBytes(2048), gridBytes(1024)},
          {gridBytes(2048) - gridBytes(1024) + GRID_MEMORY_MARGIN, std::nullopt, std::nullopt}, true, false,
          gridBytes(2048) - gridBytes(1024) + GRID_MEMORY_MARGIN},
+        // clang-format on
     };
     for (const Case& c : cases) {
         const MemoryVerdict verdict = memoryVerdict(c.need, c.figures);

@@ -104,9 +104,11 @@ TEST_F(DisplayPass, ReshapeSetsViewportAndProjection)
         double aspect;
     };
     const Case cases[] = {
+        // clang-format off
         {512, 512, 1.0}, {640, 480, 4.0 / 3.0}, {300, 600, 0.5},
         {400, 0, 400.0}, // a minimised window: height 0 counts as 1
         {0, 0, 0.0},
+        // clang-format on
     };
     for (const Case& c : cases) {
         clearRecordedCalls();

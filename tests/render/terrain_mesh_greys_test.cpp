@@ -37,6 +37,7 @@ struct PinnedShade {
     float inverted[3]; // the same with colours inverted
 };
 
+// clang-format off
 const PinnedShade kShades[] = {
     {50, 0, 0x0p+0f,
      {0x0p+0f, 0x0p+0f, -0x1.18f5cp-32f}, {0x1p+0f, 0x1p+0f, 0x1p+0f}},
@@ -122,6 +123,7 @@ const PinnedShade kShades[] = {
      {0x1.fffep-1f, 0x1.ffffp-1f, 0x1.fdfffep-1f}, {0x1.0001p-16f, 0x1.00018p-17f, 0x1.00008p-8f}},
     {65535, 65535, 0x1.47acccp+10f,
      {0x1p+0f, 0x1p+0f, 0x1p+0f}, {0x0p+0f, 0x1.0001p-35f, 0x0p+0f}},
+    // clang-format on
 };
 
 const PinnedShade* pinnedShade(int cap, int height)
@@ -180,12 +182,14 @@ struct MeshSample {
 };
 
 const MeshSample kSamples[] = {
+    // clang-format off
     {50, 41, 62, 37},
     {50, 40, 95, 17},
     {75, 43, 58, 47},
     {75, 46, 57, 52},
     {1000, 49, 57, 348},
     {1000, 53, 42, 312},
+    // clang-format on
 };
 
 TEST(TerrainMeshGreys, MeshVerticesCarryThePinnedValuesUnderBothConventions)
@@ -195,7 +199,8 @@ TEST(TerrainMeshGreys, MeshVerticesCarryThePinnedValuesUnderBothConventions)
             const ViewerState state = computedGrid(128, sample.cap, heightInverted);
             const int height = heightInverted ? sample.escapeCount : sample.cap - sample.escapeCount;
             const auto index = static_cast<std::size_t>(sample.row * 128 + sample.column);
-            ASSERT_EQ(gridValues(state.heights)[index], height) << "sample (" << sample.row << ", " << sample.column << ")";
+            ASSERT_EQ(gridValues(state.heights)[index], height)
+                << "sample (" << sample.row << ", " << sample.column << ")";
             const PinnedShade* pinned = pinnedShade(sample.cap, height);
             ASSERT_NE(pinned, nullptr) << "no pinned row for cap " << sample.cap << ", height " << height;
             for (int mode : {SHADE_LINEAR, SHADE_SQRT, SHADE_SQRT_FROM_CAP}) {

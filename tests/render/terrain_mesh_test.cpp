@@ -275,8 +275,8 @@ TEST(TerrainMesh, EmittedGreysFollowTheVariant)
     }
 }
 
-std::vector<GlCall> recordedMesh(void (*draw)(const ViewerState&, int, bool), const ViewerState& state,
-                                 int shadingMode, bool colorsInverted)
+std::vector<GlCall> recordedMesh(void (*draw)(const ViewerState&, int, bool), const ViewerState& state, int shadingMode,
+                                 bool colorsInverted)
 {
     clearRecordedCalls();
     draw(state, shadingMode, colorsInverted);
@@ -328,7 +328,8 @@ TEST(TerrainMesh, TablesGiveTheCallStreamOfPerVertexFormulas)
                     SCOPED_TRACE("grid " + std::to_string(gridSize) + ", cap " + std::to_string(maxIterations) +
                                  ", mode " + std::to_string(mode) + (colorsInverted ? ", colours inverted" : "") +
                                  (heightInverted ? ", heights inverted" : ""));
-                    const std::vector<GlCall> formulas = recordedMesh(drawTerrainPerVertex, state, mode, colorsInverted);
+                    const std::vector<GlCall> formulas =
+                        recordedMesh(drawTerrainPerVertex, state, mode, colorsInverted);
                     const std::vector<GlCall> tables = recordedMesh(drawTerrain, state, mode, colorsInverted);
                     EXPECT_TRUE(sameCallStream(formulas, tables));
                 }

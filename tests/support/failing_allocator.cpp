@@ -62,8 +62,10 @@ std::size_t disarmAllocations()
     return counted;
 }
 
+// clang-format off
 void* operator new(std::size_t size) { return allocate(size, alignof(std::max_align_t)); }
 void* operator new[](std::size_t size) { return allocate(size, alignof(std::max_align_t)); }
+// clang-format on
 void* operator new(std::size_t size, std::align_val_t alignment)
 {
     return allocate(size, static_cast<std::size_t>(alignment));
@@ -80,6 +82,7 @@ void* operator new(std::size_t size, const std::nothrow_t&) noexcept
         return nullptr;
     }
 }
+// clang-format off
 void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept { return operator new(size, tag); }
 
 void operator delete(void* memory) noexcept { std::free(memory); }
@@ -92,3 +95,4 @@ void operator delete(void* memory, std::size_t, std::align_val_t) noexcept { fre
 void operator delete[](void* memory, std::size_t, std::align_val_t) noexcept { freeAligned(memory); }
 void operator delete(void* memory, const std::nothrow_t&) noexcept { std::free(memory); }
 void operator delete[](void* memory, const std::nothrow_t&) noexcept { std::free(memory); }
+// clang-format on

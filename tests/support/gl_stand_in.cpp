@@ -14,6 +14,7 @@
 namespace {
 
 // Every entry point the stand-in defines, in the order of the names below.
+// clang-format off
 enum Entry {
     BEGIN, END, COLOR3F, VERTEX3F, CLEAR, LOAD_IDENTITY, ROTATEF, TRANSLATEF, SCALEF, DELETE_LISTS, NEW_LIST,
     END_LIST, CALL_LIST, VIEWPORT, MATRIX_MODE, POLYGON_MODE, CLEAR_COLOR, ENABLE, DEPTH_FUNC, SHADE_MODEL,
@@ -31,6 +32,7 @@ constexpr const char* ENTRY_NAMES[] = {
     "glutMouseFunc", "glutPassiveMotionFunc", "glutMainLoop", "glutSwapBuffers", "glutPostRedisplay",
 };
 static_assert(std::size(ENTRY_NAMES) == ENTRY_COUNT);
+// clang-format on
 
 GlStandInMode mode = GlStandInMode::Record;
 std::vector<GlCall> calls;
@@ -86,8 +88,7 @@ inline bool watching()
     return mode != GlStandInMode::Nothing;
 }
 
-void record(Entry entry, std::initializer_list<double> args = {}, const void* callback = nullptr,
-            std::string text = {})
+void record(Entry entry, std::initializer_list<double> args = {}, const void* callback = nullptr, std::string text = {})
 {
     if (!watching()) {
         return;
@@ -113,9 +114,15 @@ const void* address(Function* function)
 
 } // namespace
 
-void setGlStandInMode(GlStandInMode newMode) { mode = newMode; }
+void setGlStandInMode(GlStandInMode newMode)
+{
+    mode = newMode;
+}
 
-const std::vector<GlCall>& recordedCalls() { return calls; }
+const std::vector<GlCall>& recordedCalls()
+{
+    return calls;
+}
 
 std::vector<std::string> recordedNames()
 {
@@ -136,9 +143,18 @@ std::size_t callCount(const char* name)
     return 0;
 }
 
-bool insidePrimitive() { return primitiveOpen; }
-bool compilingList() { return listOpen; }
-const char* glMisuse() { return misuse.empty() ? nullptr : misuse.c_str(); }
+bool insidePrimitive()
+{
+    return primitiveOpen;
+}
+bool compilingList()
+{
+    return listOpen;
+}
+const char* glMisuse()
+{
+    return misuse.empty() ? nullptr : misuse.c_str();
+}
 
 void clearRecordedCalls()
 {
@@ -150,6 +166,7 @@ void clearRecordedCalls()
 }
 
 // GL
+// clang-format off
 void glBegin(GLenum m) { if (watching()) { record(BEGIN, {double(m)}); } }
 void glEnd() { if (watching()) { record(END); } }
 void glColor3f(GLfloat r, GLfloat g, GLfloat b) { if (watching()) { record(COLOR3F, {r, g, b}); } }
@@ -172,6 +189,7 @@ void glDepthFunc(GLenum func) { if (watching()) { record(DEPTH_FUNC, {double(fun
 void glShadeModel(GLenum m) { if (watching()) { record(SHADE_MODEL, {double(m)}); } }
 void glCullFace(GLenum m) { if (watching()) { record(CULL_FACE, {double(m)}); } }
 void glHint(GLenum target, GLenum m) { if (watching()) { record(HINT, {double(target), double(m)}); } }
+// clang-format on
 
 // GLU
 void gluPerspective(GLdouble fovy, GLdouble aspect, GLdouble zNear, GLdouble zFar)
@@ -196,6 +214,7 @@ int recordCreateWindow(const char* title, const void* exitFunction)
     record(CREATE_WINDOW, {}, exitFunction, title);
     return 1;
 }
+// clang-format off
 void glutInitDisplayMode(unsigned int m) { if (watching()) { record(INIT_DISPLAY_MODE, {double(m)}); } }
 void glutInitWindowPosition(int x, int y) { if (watching()) { record(INIT_WINDOW_POSITION, {double(x), double(y)}); } }
 void glutInitWindowSize(int w, int h) { if (watching()) { record(INIT_WINDOW_SIZE, {double(w), double(h)}); } }
@@ -210,3 +229,4 @@ void glutSwapBuffers() { if (watching()) { record(SWAP_BUFFERS); } }
 // The viewer never asks for a redisplay; defined so that a call to it links
 // and shows in the counts instead of going unseen.
 void glutPostRedisplay() { if (watching()) { record(POST_REDISPLAY); } }
+// clang-format on

@@ -22,12 +22,12 @@ enum class GlStandInMode { Record, Count, Nothing };
 void setGlStandInMode(GlStandInMode mode);
 
 struct GlCall {
-    const char* name;       // the entry point, e.g. "glVertex3f"
+    const char* name; // the entry point, e.g. "glVertex3f"
     int argCount;
-    double args[4];         // numeric arguments; floats widen exactly
-    const void* callback;   // the function registered by a glut*Func call; for glutInit and
-                            // glutCreateWindow, the exit function handed to the toolkit (Windows)
-    std::string text;       // the window title, or glutInit's argument vector joined by spaces
+    double args[4];       // numeric arguments; floats widen exactly
+    const void* callback; // the function registered by a glut*Func call; for glutInit and
+                          // glutCreateWindow, the exit function handed to the toolkit (Windows)
+    std::string text;     // the window title, or glutInit's argument vector joined by spaces
 };
 
 // The logged calls, and their names, in order.

@@ -20,4 +20,3 @@ inline std::vector<std::complex<double>> multiplierCurves(double magnitude, int 
     }
     return curve;
 }
-

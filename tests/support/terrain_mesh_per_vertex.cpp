@@ -13,8 +13,8 @@
 
 namespace {
 
-void emitFormulaVertex(const ViewerState& state, float divisor, int shadingMode, bool colorsInverted,
-                       int height, double x, double z)
+void emitFormulaVertex(const ViewerState& state, float divisor, int shadingMode, bool colorsInverted, int height,
+                       double x, double z)
 {
     const float grey = vertexGrey(height, state.maxIterations, divisor, shadingMode, colorsInverted);
     glColor3f(grey, grey, grey);

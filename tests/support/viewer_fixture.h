@@ -3,8 +3,8 @@
 // figures that limit nothing, and frees the grids a test leaves behind.
 #pragma once
 
-#include "memory_guard/compute_fractal.h"
 #include "gl_stand_in.h"
+#include "memory_guard/compute_fractal.h"
 #include "memory_stand_in.h"
 #include "render/display.h"
 #include "state/viewer_state.h"

@@ -248,6 +248,7 @@ HWY_INLINE void runNextBlock(D d, KernelRun& run)
 
 // Moves the pending samples to the front and runs blocks while the queue has
 // room for all their survivors.
+// NOLINTNEXTLINE(misc-definitions-in-headers): only escape_kernel.cpp includes this file, once per target namespace
 HWY_NOINLINE void topUpQueue(D d, KernelRun& run)
 {
     compactQueue(run.queue);

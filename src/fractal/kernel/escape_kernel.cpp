@@ -30,14 +30,13 @@ namespace HWY_NAMESPACE {
 // ROW_PADDING readable entries. The queue and the log are fixed arrays on
 // this function's stack: nothing is taken from the heap. Returns this
 // target's bit, so that a caller knows what ran.
+// NOLINTNEXTLINE(readability-non-const-parameter): the heights are written through `run`
 std::int64_t ComputeHeightsOfRectangle(std::uint16_t* heights, const double* paddedCx, std::size_t columns,
-                                       const double* rowCy, std::size_t rows, int maxIterations,
-                                       bool heightInverted, EscapeStepping stepping)
+                                       const double* rowCy, std::size_t rows, int maxIterations, bool heightInverted,
+                                       EscapeStepping stepping)
 {
     const D d;
-    KernelRun run{{paddedCx, rowCy, columns, rows, heights, maxIterations, heightInverted},
-                  {stepping.blockSteps},
-                  {}};
+    KernelRun run{{paddedCx, rowCy, columns, rows, heights, maxIterations, heightInverted}, {stepping.blockSteps}, {}};
     ResultLog log;
     if (stepping.detectCycles) {
         runPipeline<true>(d, run, log);
@@ -67,8 +66,8 @@ namespace escape_kernel {
 HWY_EXPORT(ComputeHeightsOfRectangle);
 
 static std::int64_t dispatchRectangle(std::uint16_t* heights, const double* paddedCx, std::size_t columns,
-                                      const double* rowCy, std::size_t rows, int maxIterations,
-                                      bool heightInverted, EscapeStepping stepping)
+                                      const double* rowCy, std::size_t rows, int maxIterations, bool heightInverted,
+                                      EscapeStepping stepping)
 {
     return HWY_DYNAMIC_DISPATCH(ComputeHeightsOfRectangle)(heights, paddedCx, columns, rowCy, rows, maxIterations,
                                                            heightInverted, stepping);
@@ -94,18 +93,17 @@ static std::int64_t computePadded(std::uint16_t* heights, const double* paddedCx
         std::fill_n(heights, rows * columns, heightOfCount(0, maxIterations, heightInverted));
         return 0;
     }
-    return escape_kernel::dispatchRectangle(heights, paddedCx, columns, rowCy, rows, maxIterations,
-                                            heightInverted, stepping);
+    return escape_kernel::dispatchRectangle(heights, paddedCx, columns, rowCy, rows, maxIterations, heightInverted,
+                                            stepping);
 }
 
 std::int64_t computeHeightsOfRectangle(std::uint16_t* heights, const double* columnCx, std::size_t columns,
-                                       const double* rowCy, std::size_t rows, int maxIterations,
-                                       bool heightInverted, EscapeStepping stepping)
+                                       const double* rowCy, std::size_t rows, int maxIterations, bool heightInverted,
+                                       EscapeStepping stepping)
 {
     std::vector<double> paddedCx(columns + escape_kernel::ROW_PADDING, 0.0);
     std::copy(columnCx, columnCx + columns, paddedCx.begin());
-    return computePadded(heights, paddedCx.data(), columns, rowCy, rows, maxIterations, heightInverted,
-                         stepping);
+    return computePadded(heights, paddedCx.data(), columns, rowCy, rows, maxIterations, heightInverted, stepping);
 }
 
 // The sample coordinates of the grid being computed, with the padding the
@@ -115,8 +113,8 @@ std::int64_t computeHeightsOfRectangle(std::uint16_t* heights, const double* col
 static double columnTable[MAX_GRID_SIZE + escape_kernel::ROW_PADDING];
 static double rowTable[MAX_GRID_SIZE];
 
-std::int64_t computeHeightsWithStepping(std::uint16_t* heights, int gridSize, int maxIterations,
-                                        bool heightInverted, EscapeStepping stepping)
+std::int64_t computeHeightsWithStepping(std::uint16_t* heights, int gridSize, int maxIterations, bool heightInverted,
+                                        EscapeStepping stepping)
 {
     if (gridSize < 1 || gridSize > MAX_GRID_SIZE) {
         return 0;
@@ -132,8 +130,7 @@ std::int64_t computeHeightsWithStepping(std::uint16_t* heights, int gridSize, in
 
 std::int64_t computeHeights(std::uint16_t* heights, int gridSize, int maxIterations, bool heightInverted)
 {
-    return computeHeightsWithStepping(heights, gridSize, maxIterations, heightInverted,
-                                      steppingForCap(maxIterations));
+    return computeHeightsWithStepping(heights, gridSize, maxIterations, heightInverted, steppingForCap(maxIterations));
 }
 
 std::vector<std::int64_t> escapeKernelTargets()

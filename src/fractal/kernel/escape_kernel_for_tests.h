@@ -24,15 +24,15 @@ struct EscapeStepping {
 EscapeStepping steppingForCap(int maxIterations);
 
 // computeHeights with the given stepping.
-std::int64_t computeHeightsWithStepping(std::uint16_t* heights, int gridSize, int maxIterations,
-                                        bool heightInverted, EscapeStepping stepping);
+std::int64_t computeHeightsWithStepping(std::uint16_t* heights, int gridSize, int maxIterations, bool heightInverted,
+                                        EscapeStepping stepping);
 
 // For the rows x columns samples with points (columnCx[c], rowCy[r]), stores
 // the height of the escape count at heights[r * columns + c]. Returns the
 // target bit that computed them, as computeHeights does.
 std::int64_t computeHeightsOfRectangle(std::uint16_t* heights, const double* columnCx, std::size_t columns,
-                                       const double* rowCy, std::size_t rows, int maxIterations,
-                                       bool heightInverted, EscapeStepping stepping);
+                                       const double* rowCy, std::size_t rows, int maxIterations, bool heightInverted,
+                                       EscapeStepping stepping);
 
 // Highway target bits of the kernel's instruction sets that are compiled in
 // and that this processor can run, best first.

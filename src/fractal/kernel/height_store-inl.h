@@ -46,8 +46,7 @@ HWY_INLINE void storeHeightVector(const KernelRun& run, std::uint16_t* heights, 
 }
 
 // Stores the heights of `size` escape counts at consecutive entries.
-inline void storeHeights(const KernelRun& run, std::uint16_t* heights, const std::int64_t* counts,
-                         std::size_t size)
+inline void storeHeights(const KernelRun& run, std::uint16_t* heights, const std::int64_t* counts, std::size_t size)
 {
     for (std::size_t k = 0; k < size; ++k) {
         heights[k] =

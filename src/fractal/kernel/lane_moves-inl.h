@@ -151,8 +151,7 @@ HWY_INLINE VI spreadInto(D d, VI into, M mask, VI front)
 {
     const DI di;
     const VI ranks = unpackLaneBytes(PACKED_RANKS[maskBits(d, mask)]);
-    return hn::IfThenElse(hn::RebindMask(di, mask), hn::TableLookupLanes(front, hn::IndicesFromVec(di, ranks)),
-                          into);
+    return hn::IfThenElse(hn::RebindMask(di, mask), hn::TableLookupLanes(front, hn::IndicesFromVec(di, ranks)), into);
 }
 
 #endif

@@ -104,7 +104,7 @@ HWY_INLINE std::ptrdiff_t finishLanes(D d, RefillVector g, M finished, const VI&
 // One pass of a refill vector: one step; lanes that escaped are logged and take new
 // samples. Returns the busy lanes gained, less those lost.
 HWY_INLINE std::ptrdiff_t stepRefillVector(D d, RefillVector g, const VI& cap, const VI& capAfterPass, KernelRun& run,
-                                    ResultLog& log)
+                                           ResultLog& log)
 {
     const DI di;
     const M escaped = stepOrbit(d, g.x, g.y, g.xsq, g.ysq, g.cx, g.cy);

@@ -23,7 +23,8 @@ namespace HWY_NAMESPACE {
 // does is the test below worth forming.
 HWY_INLINE M nearShortcutRegions(D d, V cx, V cy)
 {
-    const M inRealRange = hn::And(hn::Gt(cx, hn::Set(d, SHORTCUT_BOX_LEFT)), hn::Lt(cx, hn::Set(d, SHORTCUT_BOX_RIGHT)));
+    const M inRealRange =
+        hn::And(hn::Gt(cx, hn::Set(d, SHORTCUT_BOX_LEFT)), hn::Lt(cx, hn::Set(d, SHORTCUT_BOX_RIGHT)));
     return hn::And(inRealRange, hn::Lt(hn::Abs(cy), hn::Set(d, SHORTCUT_BOX_HALF_HEIGHT)));
 }
 

@@ -7,6 +7,7 @@
 
 #include <sys/mman.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <new>
 
@@ -42,11 +43,14 @@ void* mapAligned(std::size_t bytes)
     if (aligned > start) {
         munmap(mapped, aligned - start);
     }
+    // The aligned address as an offset into the mapping, not made from an
+    // integer: the pointer stays derived from the one mmap returned.
+    std::byte* const alignedPages = static_cast<std::byte*>(mapped) + (aligned - start);
     const std::uintptr_t slackAfter = start + HUGE_PAGE_BYTES - aligned;
     if (slackAfter > 0) {
-        munmap(reinterpret_cast<void*>(aligned + bytes), slackAfter);
+        munmap(alignedPages + bytes, slackAfter);
     }
-    return reinterpret_cast<void*>(aligned);
+    return alignedPages;
 }
 
 } // namespace

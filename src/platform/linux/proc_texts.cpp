@@ -165,8 +165,8 @@ std::vector<CgroupMount> cgroupMounts(std::string_view mountinfo, bool unified)
             continue;
         }
         const std::string_view type = dash[1];
-        const bool wanted = unified ? type == "cgroup2"
-                                    : type == "cgroup" && fields.end() - dash >= 4 && listHas(dash[3], "memory");
+        const bool wanted =
+            unified ? type == "cgroup2" : type == "cgroup" && fields.end() - dash >= 4 && listHas(dash[3], "memory");
         if (wanted) {
             mounts.push_back({decodeMountField(fields[3]), decodeMountField(fields[4])});
         }
@@ -218,8 +218,8 @@ std::optional<std::uint64_t> remainingIn(const ReadText& read, const std::string
 
 // The tightest remaining limit from `directory` up to the mount point: an
 // ancestor's limit binds its whole subtree.
-std::optional<std::uint64_t> remainingUpTo(const ReadText& read, std::string directory,
-                                           const std::string& mountPoint, bool unified)
+std::optional<std::uint64_t> remainingUpTo(const ReadText& read, std::string directory, const std::string& mountPoint,
+                                           bool unified)
 {
     std::optional<std::uint64_t> tightest;
     while (true) {

@@ -3,7 +3,9 @@
 #include "platform/memory_figures.h"
 #include "platform/windows/memory_report.h"
 
+// psapi.h uses the types windows.h declares, so windows.h comes first.
 #include <windows.h>
+
 #include <psapi.h>
 
 static_assert(JOB_LIMITS_PROCESS_MEMORY == JOB_OBJECT_LIMIT_PROCESS_MEMORY);

@@ -123,7 +123,8 @@ std::pair<std::int64_t, std::int64_t> firstRepeat(double cx, double cy)
         if (x >= 2.0 || y >= 2.0 || x <= -2.0 || y <= -2.0) {
             return {0, 0};
         }
-        const auto [at, inserted] = seen.emplace(std::pair{std::bit_cast<std::uint64_t>(x), std::bit_cast<std::uint64_t>(y)}, t);
+        const auto [at, inserted] =
+            seen.emplace(std::pair{std::bit_cast<std::uint64_t>(x), std::bit_cast<std::uint64_t>(y)}, t);
         if (!inserted) {
             return {at->second, t - at->second};
         }

@@ -99,16 +99,16 @@ protected:
 };
 
 // Reports the first sample where two grids of `columns` columns differ.
-::testing::AssertionResult sameHeights(const std::vector<std::uint16_t>& plain,
-                                       const std::vector<std::uint16_t>& fast, std::size_t columns)
+::testing::AssertionResult sameHeights(const std::vector<std::uint16_t>& plain, const std::vector<std::uint16_t>& fast,
+                                       std::size_t columns)
 {
     if (plain.size() != fast.size()) {
         return ::testing::AssertionFailure() << "sizes " << plain.size() << " and " << fast.size();
     }
     for (std::size_t k = 0; k < plain.size(); ++k) {
         if (plain[k] != fast[k]) {
-            return ::testing::AssertionFailure() << "sample (" << k / columns << ", " << k % columns
-                                                 << "): plain " << plain[k] << ", fast " << fast[k];
+            return ::testing::AssertionFailure() << "sample (" << k / columns << ", " << k % columns << "): plain "
+                                                 << plain[k] << ", fast " << fast[k];
         }
     }
     return ::testing::AssertionSuccess();
@@ -134,9 +134,9 @@ std::vector<std::uint16_t> plainCounts(const Patch& patch, int maxIterations)
 std::vector<std::uint16_t> fastCounts(const Patch& patch, int maxIterations, EscapeStepping stepping)
 {
     std::vector<std::uint16_t> counts(patch.columnCx.size() * patch.rowCy.size(), 0xFFFF);
-    expectRanOnRestrictedTarget(computeHeightsOfRectangle(counts.data(), patch.columnCx.data(),
-                                                          patch.columnCx.size(), patch.rowCy.data(),
-                                                          patch.rowCy.size(), maxIterations, true, stepping));
+    expectRanOnRestrictedTarget(computeHeightsOfRectangle(counts.data(), patch.columnCx.data(), patch.columnCx.size(),
+                                                          patch.rowCy.data(), patch.rowCy.size(), maxIterations, true,
+                                                          stepping));
     return counts;
 }
 
@@ -200,8 +200,10 @@ TEST_F(FastHeightField, GridsEqualThePlainLoop)
 {
     // 999 and 131 are not 128 * 2^k: their step is inexact, their rows fill
     // no whole vector, and the running sums differ from products.
-    const std::vector<int> sizes = smallerTables() ? std::vector<int>{128, 131} : std::vector<int>{128, 256, 512, 1024, 999};
-    const std::vector<int> caps = smallerTables() ? std::vector<int>{25, 250, 1000} : std::vector<int>{25, 50, 75, 250, 1000};
+    const std::vector<int> sizes =
+        smallerTables() ? std::vector<int>{128, 131} : std::vector<int>{128, 256, 512, 1024, 999};
+    const std::vector<int> caps =
+        smallerTables() ? std::vector<int>{25, 250, 1000} : std::vector<int>{25, 50, 75, 250, 1000};
     for (int gridSize : sizes) {
         for (int maxIterations : caps) {
             expectGridsAgree(gridSize, maxIterations);

@@ -51,12 +51,13 @@ void pressPlusWithoutMemory()
         std::_Exit(2);
     }
     keyboard('+', 0, 0);
-    const bool kept = viewer.gridSize == 1024 && copyOf(viewer.heights) == heights && copyOf(viewer.flatCells) == mask &&
-                      !viewer.meshDirty && callCount("glCallList") == 1 && callCount("glutSwapBuffers") == 1;
+    const bool kept = viewer.gridSize == 1024 && copyOf(viewer.heights) == heights &&
+                      copyOf(viewer.flatCells) == mask && !viewer.meshDirty && callCount("glCallList") == 1 &&
+                      callCount("glutSwapBuffers") == 1;
     setGlStandInMode(GlStandInMode::Count); // a log of the new mesh would not fit
-    keyboard('1', 0, 0);  // the same grid size needs no new memory
-    const bool working = viewer.maxIterations == 50 && viewer.heights.count == gridEntryCount(1024) &&
-                         callCount("glNewList") == 1;
+    keyboard('1', 0, 0);                    // the same grid size needs no new memory
+    const bool working =
+        viewer.maxIterations == 50 && viewer.heights.count == gridEntryCount(1024) && callCount("glNewList") == 1;
     std::fprintf(stderr, "kept %d working %d\n", kept, working);
     std::_Exit(kept && working ? 0 : 1);
 }

@@ -28,17 +28,17 @@ TEST(MemoryTexts, KilobyteFigures)
         {"MemTotal:       24684364 kB\nMemFree:        23361308 kB\n"
          "MemAvailable:   24022496 kB\nBuffers:           0 kB\n",
          24022496ull * 1024},
-        {"MemAvailable: 24022496 kB", 24022496ull * 1024},                // no newline at the end
+        {"MemAvailable: 24022496 kB", 24022496ull * 1024},                            // no newline at the end
         {"MemTotal:       24684364 kB\nMemFree:        23361308 kB\n", std::nullopt}, // kernels before 3.14
         {"MemAvailable:   lots kB\n", std::nullopt},
         {"MemAvailable:   -5 kB\n", std::nullopt},
-        {"MemAvailable:   24022496\n", std::nullopt},                      // no unit
-        {"MemAvailable:   24022496 MB\n", std::nullopt},                   // another unit
-        {"MemAvailableSoon: 5 kB\nMemAvailable: 7 kB\n", 7ull * 1024},    // only the whole key
+        {"MemAvailable:   24022496\n", std::nullopt},                          // no unit
+        {"MemAvailable:   24022496 MB\n", std::nullopt},                       // another unit
+        {"MemAvailableSoon: 5 kB\nMemAvailable: 7 kB\n", 7ull * 1024},         // only the whole key
         {"MemAvailable: 18014398509481983 kB\n", 18014398509481983ull * 1024}, // the largest that fits
-        {"MemAvailable: 18014398509481984 kB\n", UINT64_MAX},                 // 2^54 kB: 2^64 bytes
+        {"MemAvailable: 18014398509481984 kB\n", UINT64_MAX},                  // 2^54 kB: 2^64 bytes
         {"MemAvailable: 18446744073709551615 kB\n", UINT64_MAX},
-        {"MemAvailable: 18446744073709551616 kB\n", std::nullopt},         // beyond 64 bits
+        {"MemAvailable: 18446744073709551616 kB\n", std::nullopt}, // beyond 64 bits
         {"", std::nullopt},
     };
     for (const Case& c : cases) {
@@ -103,8 +103,7 @@ TEST(MemoryTexts, CgroupPathAndMount)
     EXPECT_EQ(cgroupDirectory({"/user.slice", "/run/u"}, "/user.slice/app.scope"), "/run/u/app.scope");
     EXPECT_EQ(cgroupDirectory({"/user.slice", "/run/u"}, "/user.slice"), "/run/u");
     EXPECT_EQ(cgroupDirectory({"/user", "/run/u"}, "/user.slice/app.scope"), std::nullopt) << "a prefix, not a parent";
-    EXPECT_EQ(cgroupDirectory({"/system.slice/foo.service", "/run/foo/cgroup"}, "/user.slice/app.scope"),
-              std::nullopt);
+    EXPECT_EQ(cgroupDirectory({"/system.slice/foo.service", "/run/foo/cgroup"}, "/user.slice/app.scope"), std::nullopt);
 }
 
 // A /proc and /sys of fixture files; anything else cannot be read.
@@ -127,9 +126,8 @@ bool gridsFit(int gridSize, const MemoryFigures& figures)
 }
 
 const std::string MEMINFO = "MemTotal: 24684364 kB\nMemAvailable: 8388608 kB\n"; // 8 GiB
-const std::string HYBRID_MOUNTS =
-    "31 25 0:26 / /sys/fs/cgroup/unified rw - cgroup2 cgroup2 rw\n"
-    "38 25 0:33 / /sys/fs/cgroup/memory rw - cgroup cgroup rw,memory\n";
+const std::string HYBRID_MOUNTS = "31 25 0:26 / /sys/fs/cgroup/unified rw - cgroup2 cgroup2 rw\n"
+                                  "38 25 0:33 / /sys/fs/cgroup/memory rw - cgroup cgroup rw,memory\n";
 const std::string V1_ROOT = "/sys/fs/cgroup/memory";
 const std::string V1_NO_LIMIT = "9223372036854771712\n";
 
@@ -145,8 +143,8 @@ TEST(MemoryFigures, CgroupV1AlongThePathToTheRoot)
         {V1_ROOT + "/session/memory.usage_in_bytes", "400000000\n"},
         {V1_ROOT + "/session/viewer/memory.limit_in_bytes", std::to_string(300 * MiB) + "\n"},
         {V1_ROOT + "/session/viewer/memory.usage_in_bytes", std::to_string(120 * MiB) + "\n"},
-        {V1_ROOT + "/session/viewer/memory.stat", "inactive_file 1\ntotal_inactive_file " +
-                                                      std::to_string(20 * MiB) + "\n"},
+        {V1_ROOT + "/session/viewer/memory.stat",
+         "inactive_file 1\ntotal_inactive_file " + std::to_string(20 * MiB) + "\n"},
     };
     MemoryFigures figures = figuresOf(files);
     EXPECT_EQ(figures.systemAvailable, 8 * GiB);

@@ -20,9 +20,9 @@ TEST(GridPages, WholePagesFromTheLargeGridSizeOn)
     struct Case {
         std::size_t bytes, taken;
     };
-    for (const Case c : {Case{0, 0}, Case{49152, 49152}, Case{2 * MiB - 1, 2 * MiB - 1}, Case{2 * MiB, 2 * MiB},
-                         Case{2 * MiB + 1, 2 * MiB + 4 * KiB}, Case{3 * MiB + 5, 3 * MiB + 4 * KiB},
-                         Case{512 * MiB, 512 * MiB}}) {
+    for (const Case c :
+         {Case{0, 0}, Case{49152, 49152}, Case{2 * MiB - 1, 2 * MiB - 1}, Case{2 * MiB, 2 * MiB},
+          Case{2 * MiB + 1, 2 * MiB + 4 * KiB}, Case{3 * MiB + 5, 3 * MiB + 4 * KiB}, Case{512 * MiB, 512 * MiB}}) {
         EXPECT_EQ(pagedBytes(c.bytes), c.taken) << c.bytes;
     }
 }
