@@ -25,9 +25,12 @@ TEST_F(SystemRefusal, EachRefusedChangeSaysSoAndKeepsTheViewerDrawing)
         const char* line;
     };
     const Case cases[] = {
-        {"'+' whose heights are refused", '+', 1, "vellacor: grid 2048 x 2048 refused: the memory was refused by the system\n"},
-        {"'=' whose mask is refused", '=', 2, "vellacor: grid 2048 x 2048 refused: the memory was refused by the system\n"},
-        {"'-' whose heights are refused", '-', 1, "vellacor: grid 512 x 512 refused: the memory was refused by the system\n"},
+        {"'+' whose heights are refused", '+', 1,
+         "vellacor: grid 2048 x 2048 refused: the memory was refused by the system\n"},
+        {"'=' whose mask is refused", '=', 2,
+         "vellacor: grid 2048 x 2048 refused: the memory was refused by the system\n"},
+        {"'-' whose heights are refused", '-', 1,
+         "vellacor: grid 512 x 512 refused: the memory was refused by the system\n"},
         {"'1', which takes no new grid", '1', 1, ""},
     };
     for (const Case& c : cases) {

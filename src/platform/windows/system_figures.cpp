@@ -30,8 +30,8 @@ std::optional<WindowsJobLimits> jobLimits()
     if (!QueryInformationJobObject(nullptr, JobObjectExtendedLimitInformation, &limits, sizeof limits, nullptr)) {
         return std::nullopt;
     }
-    return WindowsJobLimits{limits.BasicLimitInformation.LimitFlags, limits.ProcessMemoryLimit,
-                            limits.JobMemoryLimit, limits.PeakJobMemoryUsed};
+    return WindowsJobLimits{limits.BasicLimitInformation.LimitFlags, limits.ProcessMemoryLimit, limits.JobMemoryLimit,
+                            limits.PeakJobMemoryUsed};
 }
 
 std::optional<std::uint64_t> processCommit()

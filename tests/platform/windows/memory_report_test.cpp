@@ -13,8 +13,7 @@ constexpr std::uint64_t MiB = std::uint64_t{1} << 20;
 constexpr std::optional<std::uint64_t> NONE = std::nullopt;
 
 // A job's limits, in MiB, with the flags that make them count.
-WindowsJobLimits jobWith(std::uint32_t flags, std::uint64_t processLimit, std::uint64_t jobLimit,
-                         std::uint64_t peak)
+WindowsJobLimits jobWith(std::uint32_t flags, std::uint64_t processLimit, std::uint64_t jobLimit, std::uint64_t peak)
 {
     return {flags, processLimit * MiB, jobLimit * MiB, peak * MiB};
 }
@@ -30,13 +29,13 @@ TEST(WindowsMemoryReport, FiguresAreTheTightestOfWhatWindowsReports)
         std::optional<WindowsMemoryStatus> status;
         std::optional<WindowsJobLimits> job;
         std::optional<std::uint64_t> processCommit; // MiB
-        std::optional<std::uint64_t> system, group;  // MiB
+        std::optional<std::uint64_t> system, group; // MiB
     };
     const Case cases[] = {
         {"no job", plenty, std::nullopt, 300, 8192, NONE},
         {"the status unread", std::nullopt, std::nullopt, 300, NONE, NONE},
-        {"commit left below free physical memory", WindowsMemoryStatus{8192 * MiB, 3000 * MiB}, std::nullopt, 300,
-         3000, NONE},
+        {"commit left below free physical memory", WindowsMemoryStatus{8192 * MiB, 3000 * MiB}, std::nullopt, 300, 3000,
+         NONE},
         {"a job that limits no memory", plenty, jobWith(KILL_ON_CLOSE, 1024, 1024, 0), 300, 8192, NONE},
         {"a per-process limit, less the process's commit", plenty, jobWith(PROCESS, 2048, 0, 0), 300, 8192, 1748},
         {"a per-process limit, the commit unread", plenty, jobWith(PROCESS, 2048, 0, 0), NONE, 8192, NONE},
