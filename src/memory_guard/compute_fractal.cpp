@@ -61,6 +61,7 @@ bool fitsOrSays(Asked asked, const MemoryNeed& need)
 void saySystemRefused(Asked asked)
 {
     try {
+        // NOLINTNEXTLINE(cert-err33-c): the change is refused whether the line was written or not
         std::fputs(systemRefusalLine(askedText(asked)).c_str(), stderr);
     } catch (const std::bad_alloc&) {
         // Not even the heap for the line: the refusal stays unsaid, and
