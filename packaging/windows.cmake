@@ -20,10 +20,14 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
 set(CPACK_SYSTEM_NAME win64)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_GENERATOR ZIP NSIS)
-# The zip unpacks into one folder, vellacor-<version>-win64 (for the zip
-# alone: NSIS's generator refuses the setting).
+# Before each package: the time it carries, and that of the stripped program
+# in it (packaging/source-date.cmake); and the zip unpacks into one folder,
+# vellacor-<version>-win64 (for the zip alone: NSIS's generator refuses the
+# setting).
+set(CPACK_VELLACOR_SOURCE_DIR ${CMAKE_SOURCE_DIR})
 set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_BINARY_DIR}/CPackWindows.cmake)
-file(WRITE ${CPACK_PROJECT_CONFIG_FILE} [[
+file(WRITE ${CPACK_PROJECT_CONFIG_FILE} "include(\"${CMAKE_CURRENT_SOURCE_DIR}/packaging/source-date.cmake\")\n")
+file(APPEND ${CPACK_PROJECT_CONFIG_FILE} [[
 if(CPACK_GENERATOR STREQUAL "ZIP")
   set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
 endif()
