@@ -43,6 +43,11 @@ scripts/test/windows.sh
 # first frame (the arm64 one under qemu-user).
 scripts/test/package.sh
 
+# Reproducible packages: the Debian package and, on x86-64, the Windows
+# program, zip and installer made again from a copy of the checkout at
+# another path, and compared byte for byte (see docs/testing.md).
+scripts/test/reproducible.sh
+
 # The main suite (unit, disassembly, scripts and end-to-end tests).
 ctest --preset test --parallel "$jobs"
 
