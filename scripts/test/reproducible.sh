@@ -40,6 +40,7 @@ if [ -n "$windows" ]; then
   packages+=(
     g++-mingw-w64-x86-64-posix  # the Windows program
     nsis                        # makensis, which cpack's NSIS generator runs
+    strip-nondeterminism        # the zip's members sorted and dated (packaging/normalize-zip.cmake)
   )
 fi
 scripts/install-missing.sh "${packages[@]}"
