@@ -10,9 +10,9 @@
 # again and compares each pair with cmp. A pair that differs is shown with
 # diffoscope and fails the step.
 #
-# The Windows build in the copy links the libraries the first one does
-# (build/windows-deps/prefix, which scripts/windows/build-deps.sh makes when
-# it is missing) rather than building them again. VELLACOR_SKIP_REPRODUCIBLE=1
+# Both Windows builds link the libraries of build/windows-deps/prefix
+# (which scripts/windows/build-deps.sh makes when they are missing): the
+# copy does not build them again. VELLACOR_SKIP_REPRODUCIBLE=1
 # leaves the whole step out, VELLACOR_SKIP_WINDOWS=1 the Windows packages.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -62,22 +62,30 @@ fi
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 
+# Runs a part of the step and says how long it took.
+timed() {
+  local what=$1 start=$SECONDS
+  shift
+  "$@" >/dev/null
+  echo "reproducible: $what took $((SECONDS - start)) s"
+}
+
 # Builds what the packages hold in the checkout DIR and makes them there;
-# any further arguments go to the windows preset's configuration.
+# any further arguments go to both presets' configuration.
 make_packages() {  # DIR [CMAKE_ARGUMENT...]
   local dir=$1
   shift
   (
     cd "$dir"
-    cmake --preset test >/dev/null
-    cmake --build build/test --parallel "$jobs" --target vellacor vellacor_docs >/dev/null
+    timed "configuring the test preset" cmake --preset test "$@"
+    timed "building its program" cmake --build build/test --parallel "$jobs" --target vellacor vellacor_docs
     rm -f build/test/vellacor_*.deb
-    (cd build/test && cpack -G DEB >/dev/null)
+    (cd build/test && timed "the Debian package" cpack -G DEB)
     if [ -n "$windows" ]; then
-      cmake --preset windows "$@" >/dev/null
-      cmake --build build/windows --parallel "$jobs" --target vellacor >/dev/null
+      timed "configuring the windows preset" cmake --preset windows -DVELLACOR_WINDOWS_DEPS="$deps" "$@"
+      timed "building its program" cmake --build build/windows --parallel "$jobs" --target vellacor
       rm -f build/windows/vellacor-*-win64.zip build/windows/vellacor-*-win64.exe
-      (cd build/windows && cpack -G "ZIP;NSIS" >/dev/null)
+      (cd build/windows && timed "the zip and the installer" cpack -G "ZIP;NSIS")
     fi
   )
 }
@@ -91,7 +99,10 @@ copy=$scratch/vellacor
 mkdir "$copy"
 tar -cf - --exclude=./build --exclude='./build-*' --exclude=./.git . | tar -xf - -C "$copy"
 echo "reproducible: the packages again in $copy"
-make_packages "$copy" -DVELLACOR_WINDOWS_DEPS="$deps"
+# cpack would first build everything the presets build, tests and
+# benchmarks included, which the packages do not hold: the copy builds only
+# what they hold.
+make_packages "$copy" -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON
 
 compared=(build/test/vellacor_*.deb)
 if [ -n "$windows" ]; then
