@@ -114,7 +114,9 @@ for file in "${compared[@]}"; do
     echo "reproducible: $file: the same $(stat -c %s "$file") bytes"
   else
     differing+=("$file")
-    diffoscope --text - "$file" "$copy/$file" || true
+    # The first 200 kB of it: where diffoscope cannot read a format (the
+    # installer's data), it shows the whole file's hex dump.
+    { diffoscope --text - "$file" "$copy/$file" || true; } | head -c 200000
   fi
 done
 
