@@ -27,11 +27,15 @@ if(NOT VELLACOR_DEB_ARCHITECTURE AND CMAKE_CROSSCOMPILING AND CMAKE_LIBRARY_ARCH
       "install dpkg-dev (dpkg-architecture), or set VELLACOR_DEB_ARCHITECTURE.")
   endif()
 endif()
+# What cpack does before it makes the package: the time the package carries
+# (packaging/source-date.cmake) and, for a named architecture, the
+# architecture whose libraries dpkg-shlibdeps looks for.
+set(CPACK_VELLACOR_SOURCE_DIR ${CMAKE_SOURCE_DIR})
+set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_BINARY_DIR}/CPackDeb.cmake)
+file(WRITE ${CPACK_PROJECT_CONFIG_FILE} "include(\"${CMAKE_CURRENT_SOURCE_DIR}/packaging/source-date.cmake\")\n")
 if(VELLACOR_DEB_ARCHITECTURE)
   set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${VELLACOR_DEB_ARCHITECTURE})
-  # dpkg-shlibdeps looks for the libraries of the architecture it is told.
-  set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_BINARY_DIR}/CPackDebArchitecture.cmake)
-  file(WRITE ${CPACK_PROJECT_CONFIG_FILE} "set(ENV{DEB_HOST_ARCH} ${VELLACOR_DEB_ARCHITECTURE})\n")
+  file(APPEND ${CPACK_PROJECT_CONFIG_FILE} "set(ENV{DEB_HOST_ARCH} ${VELLACOR_DEB_ARCHITECTURE})\n")
 endif()
 
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
@@ -39,6 +43,7 @@ set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_SOURCE_DIR}/packaging/staged-folders.cmake)
 # The synopsis is the project's one-line description; CPack puts it before
 # the extended description.
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")

@@ -20,14 +20,21 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
 set(CPACK_SYSTEM_NAME win64)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_GENERATOR ZIP NSIS)
-# The zip unpacks into one folder, vellacor-<version>-win64 (for the zip
-# alone: NSIS's generator refuses the setting).
+# Before each package: the time it carries, and that of the stripped program
+# in it (packaging/source-date.cmake); and the zip unpacks into one folder,
+# vellacor-<version>-win64 (for the zip alone: NSIS's generator refuses the
+# setting).
+set(CPACK_VELLACOR_SOURCE_DIR ${CMAKE_SOURCE_DIR})
 set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_BINARY_DIR}/CPackWindows.cmake)
-file(WRITE ${CPACK_PROJECT_CONFIG_FILE} [[
+file(WRITE ${CPACK_PROJECT_CONFIG_FILE} "include(\"${CMAKE_CURRENT_SOURCE_DIR}/packaging/source-date.cmake\")\n")
+file(APPEND ${CPACK_PROJECT_CONFIG_FILE} [[
 if(CPACK_GENERATOR STREQUAL "ZIP")
   set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
 endif()
 ]])
+# After it: the zip's members sorted, and their times and owners made the
+# same for every build (packaging/normalize-zip.cmake).
+set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_SOURCE_DIR}/packaging/normalize-zip.cmake)
 
 # The installer: folder, Start-menu folder and registry key named Vellacor,
 # without the version, so that a newer version replaces an older one in
@@ -60,11 +67,15 @@ set(CPACK_RESOURCE_FILE_LICENSE ${CMAKE_CURRENT_BINARY_DIR}/copyright)
 # all, for NSIS to read.
 set(CPACK_VERBATIM_VARIABLES ON)
 # A 64-bit installer, as the program is: it needs no 32-bit layer and writes
-# the 64-bit view of the registry. CPack's uninstaller removes its settings'
-# key under the vendor's but leaves the vendor's own key: once the uninstall
-# is done, that goes too when nothing else is in it.
+# the 64-bit view of the registry. The files' times are not stored in it
+# (SetDateSave off: they are installed with the time of the install), so
+# that it is the same from one build to the next; makensis adds the files
+# in name order and no time of its own. CPack's uninstaller removes its
+# settings' key under the vendor's but leaves the vendor's own key: once the
+# uninstall is done, that goes too when nothing else is in it.
 set(CPACK_NSIS_DEFINES "Unicode true
 Target amd64-unicode
+SetDateSave off
 Function un.onUninstSuccess
   DeleteRegKey /ifempty SHCTX \"Software\\${CPACK_PACKAGE_VENDOR}\"
 FunctionEnd")

@@ -77,6 +77,11 @@ step "Windows" scripts/test/windows.sh
 # first frame (the arm64 one under qemu-user) and from its menu entry.
 step "packages" scripts/test/package.sh
 
+# Reproducible packages: the Debian package and, on x86-64, the Windows
+# program, zip and installer made again from a copy of the checkout at
+# another path, and compared byte for byte (see docs/testing.md).
+step "reproducible packages" scripts/test/reproducible.sh
+
 # The main suite (unit, disassembly, scripts and end-to-end tests).
 step "main suite" ctest --preset test --parallel "$jobs"
 

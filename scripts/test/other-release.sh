@@ -16,11 +16,13 @@
 # missing there would fail the step for want of a file, not of the program),
 # and the arm64 step's unit tests run on one emulated processor, not four
 # (the host's step has run the four on the same source; what differs here is
-# the compiler and the libraries, which one pass meets); its build trees
-# stay in the chroot, so a later run builds only what changed. When the chroot holds the newer release, the package that the
-# host's test command built (build/test) is then installed there with apt,
-# checked with that release's lintian, run to its first frame and from its
-# installed menu entry, and removed again.
+# the compiler and the libraries, which one pass meets), and the packages
+# are not built a second time to compare (the host's step shows that a
+# commit's packages are reproducible); its build trees stay in the chroot,
+# so a later run builds only what changed. When the chroot holds the newer
+# release, the package that the host's test command built (build/test) is
+# then installed there with apt, checked with that release's lintian, run
+# to its first frame and from its installed menu entry, and removed again.
 #
 # The chroot's /proc, /sys and /dev are bound in a mount namespace of this
 # script's own, so they vanish with it however it ends, and build/ can always
@@ -148,7 +150,8 @@ in_namespace() {
   chroot "$chroot_dir" /usr/bin/env -i \
     PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin HOME=/root LANG=C.UTF-8 \
     TERM="${TERM:-dumb}" VELLACOR_SKIP_OTHER_RELEASE=1 VELLACOR_SKIP_ARM64="${VELLACOR_SKIP_ARM64:-}" \
-    VELLACOR_ARM64_ONE_PASS=1 VELLACOR_SKIP_WINDOWS=1 /root/vellacor/scripts/test/other-release.sh --inside "$newer"
+    VELLACOR_ARM64_ONE_PASS=1 VELLACOR_SKIP_WINDOWS=1 VELLACOR_SKIP_REPRODUCIBLE=1 \
+    /root/vellacor/scripts/test/other-release.sh --inside "$newer"
 }
 
 case ${1:-} in

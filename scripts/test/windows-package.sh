@@ -22,6 +22,7 @@ cd "$(dirname "$0")/../.."
 
 packages=(
   nsis                      # makensis, which cpack's NSIS generator runs
+  strip-nondeterminism      # the zip's members sorted and dated (packaging/normalize-zip.cmake)
   wine wine64               # the installer, the program and the uninstaller
   xvfb xdotool imagemagick  # the window, the key, the frame's pixels
   unzip                     # the zip's contents
@@ -79,13 +80,8 @@ resources=$(x86_64-w64-mingw32-windres -J coff -i "$program" -O rc)
 grep -q '^"GLUT_ICON" 14 ' <<<"$resources" || fail "$program has no icon GLUT_ICON"
 grep -qF "VALUE \"ProductVersion\", \"$version\"" <<<"$resources" || fail "$program's version is not $version"
 
-# Stripping a Windows program stamps the time into it, unless the time is
-# given: one time for both packages (the last commit's), so that they hold
-# the same program.
-if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
-  SOURCE_DATE_EPOCH=$(git log -1 --format=%ct 2>/dev/null || date +%s)
-  export SOURCE_DATE_EPOCH
-fi
+# Both packages hold the same program: stripping stamps a time into it, the
+# one cpack takes for the packages (packaging/source-date.cmake).
 rm -f "$build"/vellacor-*-win64.zip "$build"/vellacor-*-win64.exe
 (cd "$build" && cpack -G "ZIP;NSIS" >"$scratch/cpack.log" 2>&1) || { cat "$scratch/cpack.log"; fail "cpack"; }
 ! grep -q 'CPack Warning' "$scratch/cpack.log" || fail "cpack warned: $(cat "$scratch/cpack.log")"

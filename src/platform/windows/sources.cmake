@@ -18,8 +18,18 @@ set(VELLACOR_PLATFORM_PROGRAM_SOURCES ${CMAKE_CURRENT_BINARY_DIR}/vellacor.rc)
 set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/vellacor.rc PROPERTIES OBJECT_DEPENDS ${VELLACOR_WINDOWS_ICON})
 
 # Windows' own hardening of a program: a relocatable image (ASLR, with
-# high-entropy addresses) and data pages that cannot be executed.
-set(VELLACOR_PLATFORM_LINK_OPTIONS LINKER:--dynamicbase LINKER:--nxcompat LINKER:--high-entropy-va)
+# high-entropy addresses) and data pages that cannot be executed. The
+# linker would also stamp the time of the link into the image's header:
+# left at 0, so that a build gives the same file whenever it is made.
+set(VELLACOR_PLATFORM_LINK_OPTIONS LINKER:--dynamicbase LINKER:--nxcompat LINKER:--high-entropy-va
+  LINKER:--no-insert-timestamp)
+
+# The libraries' headers (Highway's, freeglut's) are in the prefix of
+# scripts/windows/build-deps.sh, wherever that is: __FILE__ in them names
+# it windows-deps/..., as the checkout's own files are named from it.
+if(VELLACOR_WINDOWS_DEPS)
+  add_compile_options(-ffile-prefix-map=${VELLACOR_WINDOWS_DEPS}=windows-deps)
+endif()
 
 # freeglut is linked statically: its header declares its functions as
 # imported from a DLL unless FREEGLUT_STATIC is defined wherever it is
