@@ -1,0 +1,69 @@
+#!/usr/bin/env bash
+# Usage: scripts/web/build-deps.sh
+#
+# Builds Highway for the browser (WebAssembly, with Debian's Emscripten and
+# cmake/wasm32-emscripten.cmake) from the Debian source package of the
+# release this machine runs, into build/web-deps/prefix, which the web
+# preset searches. Its headers alone do not serve: the kernel asks the
+# library which targets the machine supports. GL, GLU and GLUT come from
+# src/platform/web/ and Emscripten.
+#
+# The source is fetched as scripts/windows/build-deps.sh fetches its own:
+# through a private apt configuration (build/web-deps/apt) whose deb-src
+# lines come from the machine's apt sources with the same signing keys.
+# Built once: a stamp in the prefix records the recipe (this script, the
+# toolchain file and the source version).
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+source scripts/web/emscripten-env.sh
+
+root=$PWD
+deps=$root/build/web-deps
+apt_dir=$deps/apt
+prefix=$deps/prefix
+stamp=$prefix/.vellacor-deps
+toolchain=$root/cmake/wasm32-emscripten.cmake
+
+mkdir -p "$apt_dir/sources.list.d" "$apt_dir/state/lists/partial" "$apt_dir/cache/archives/partial"
+python3 scripts/apt-sources.py deb-src >"$apt_dir/sources.list"
+: >"$apt_dir/state/status"
+cat >"$apt_dir/apt.conf" <<CONF
+Dir::Etc::SourceList "$apt_dir/sources.list";
+Dir::Etc::SourceParts "$apt_dir/sources.list.d";
+Dir::State "$apt_dir/state";
+Dir::State::status "$apt_dir/state/status";
+Dir::Cache "$apt_dir/cache";
+Acquire::AllowInsecureRepositories "false";
+Acquire::AllowDowngradeToInsecureRepositories "false";
+CONF
+export APT_CONFIG=$apt_dir/apt.conf
+
+echo "Browser libraries: fetching the source lists into $apt_dir"
+if ! apt-get update -q && ! compgen -G "$apt_dir/state/lists/*Sources*" >/dev/null; then
+  echo "Browser libraries: no source lists could be fetched" >&2
+  exit 1
+fi
+dsc=$(apt-get source --print-uris highway | awk '$2 ~ /\.dsc$/ { print $2; exit }')
+[ -n "$dsc" ] || { echo "no source package highway in $apt_dir/sources.list" >&2; exit 1; }
+dsc=${dsc%.dsc}
+version=${dsc#*_}
+recipe="$(sha256sum scripts/web/build-deps.sh "$toolchain" | cut -d ' ' -f 1 | tr '\n' ' ')
+highway $version"
+if [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$recipe" ]; then
+  echo "Browser libraries: up to date in $prefix"
+  exit 0
+fi
+
+rm -rf "$prefix" "$deps/src" "$deps/build"
+mkdir -p "$deps/src" "$deps/build"
+(cd "$deps/src" && apt-get source -q "highway=$version")
+tree=$(find "$deps/src" -mindepth 1 -maxdepth 1 -type d -name 'highway-*' | head -n 1)
+# No emulator: nothing built here is run (Highway would otherwise run its
+# list of targets under node).
+cmake -S "$tree" -B "$deps/build/highway" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
+  -DCMAKE_INSTALL_PREFIX="$prefix" -DCMAKE_CROSSCOMPILING_EMULATOR= -DBUILD_SHARED_LIBS=OFF \
+  -DHWY_ENABLE_TESTS=OFF -DHWY_ENABLE_EXAMPLES=OFF -DHWY_ENABLE_CONTRIB=OFF -DHWY_ENABLE_INSTALL=ON
+cmake --build "$deps/build/highway" --parallel 2
+cmake --install "$deps/build/highway"
+echo "$recipe" >"$stamp"
+echo "Browser libraries: built into $prefix"
