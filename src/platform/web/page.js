@@ -35,15 +35,35 @@ window.vellacorPage = vellacorPage;
 Module.canvas = document.getElementById('canvas');
 Module.print = function (text) { vellacorPage.write('stdout', text); };
 Module.printErr = function (text) { vellacorPage.write('stderr', text); };
-Module.onExit = function (status) { vellacorPage.ended(status); };
+// Every end of the program passes here: exit() in main or in a callback,
+// and a return from main. The page holds the runtime alive for GLUT (see
+// below), so the runtime is ended here, as exit() ends the process on the
+// desktop: the exit functions run and the output is flushed.
+Module.quit = function (status, toThrow) {
+  if (!runtimeExited) {
+    runtimeKeepaliveCounter = 0;
+    exitRuntime();
+  }
+  ABORT = true;
+  vellacorPage.ended(status);
+  throw toThrow;
+};
 Module.onAbort = function (what) {
   vellacorPage.log.push({ abort: String(what) });
   vellacorPage.say('The program has stopped: ' + what);
 };
 
-// The callbacks GLUT holds are indices into the module's function table.
-function vellacorCallback(index) {
-  return typeof getWasmTableEntry === 'function' ? getWasmTableEntry(index) : wasmTable.get(index);
+// Calls a callback GLUT holds (an index into the module's function table).
+// exit() in it ends the program by throwing ExitStatus, which ends here.
+function vellacorCall(index, a, b, c) {
+  var callback = typeof getWasmTableEntry === 'function' ? getWasmTableEntry(index) : wasmTable.get(index);
+  try {
+    callback(a, b, c);
+  } catch (e) {
+    if (!(e instanceof ExitStatus)) {
+      throw e;
+    }
+  }
 }
 
 // Keys as freeglut delivers them: a key that types a character gives that
@@ -69,7 +89,7 @@ function vellacorKeydown(event) {
   if (callback) {
     event.preventDefault();
     GLUT.saveModifiers(event);
-    vellacorCallback(callback)(character !== null ? character : special, Browser.mouseX, Browser.mouseY);
+    vellacorCall(callback, character !== null ? character : special, Browser.mouseX, Browser.mouseY);
   }
 }
 
@@ -87,7 +107,7 @@ function vellacorMousemove(event) {
   if (callback) {
     event.preventDefault();
     GLUT.saveModifiers(event);
-    vellacorCallback(callback)(Browser.mouseX, Browser.mouseY);
+    vellacorCall(callback, Browser.mouseX, Browser.mouseY);
   }
 }
 
@@ -102,13 +122,16 @@ function vellacorKeyup(event) {
     var up = character !== null ? GLUT.keyboardUpFunc : GLUT.specialUpFunc;
     if (up && key !== null) {
       event.preventDefault();
-      vellacorCallback(up)(key, Browser.mouseX, Browser.mouseY);
+      vellacorCall(up, key, Browser.mouseX, Browser.mouseY);
     }
   }
 }
 
-// Before main: glutInit registers GLUT's handlers by these names.
+// Before main: glutInit registers GLUT's handlers by these names. GLUT's
+// main loop holds nothing that keeps the runtime alive, which would then
+// end after the first frame: the page holds it until the program exits.
 Module.preRun = (Module.preRun || []).concat(function () {
+  runtimeKeepaliveCounter += 1;
   GLUT.onKeydown = vellacorKeydown;
   GLUT.onKeyup = vellacorKeyup;
   GLUT.onMousemove = vellacorMousemove;

@@ -22,7 +22,7 @@ void main() {
 }
 )";
 
-// A front face drawn as lines keeps the fragments within half a pixel of an
+// A front face drawn as lines keeps the fragments within a pixel of an
 // edge whose weight falls to 0 there; a quad's diagonal has no such weight.
 const char* const FRAGMENT_SHADER = R"(#version 300 es
 precision highp float;
@@ -32,7 +32,7 @@ in vec3 fragmentEdges;
 out vec4 pixel;
 void main() {
     if (frontFacesAsLines && gl_FrontFacing &&
-        all(greaterThanEqual(fragmentEdges, 0.5 * fwidth(fragmentEdges)))) {
+        all(greaterThanEqual(fragmentEdges, fwidth(fragmentEdges)))) {
         discard;
     }
     pixel = vec4(fragmentColour, 1.0);
