@@ -1,7 +1,8 @@
 // The page around the program: its console, the window's canvas, the end of
 // the program, and Emscripten's GLUT mended where it differs from freeglut.
-// vellacorPage.log holds every line written, every frame and the exit, in
-// order, for whoever watches the page (the end-to-end tests do).
+// vellacorPage.log holds every line written, every frame, every input
+// callback (once it has returned) and the exit, in order, for whoever
+// watches the page (the end-to-end tests do).
 var vellacorPage = {
   log: [],
   frames: 0,
@@ -53,17 +54,19 @@ Module.onAbort = function (what) {
   vellacorPage.say('The program has stopped: ' + what);
 };
 
-// Calls a callback GLUT holds (an index into the module's function table).
-// exit() in it ends the program by throwing ExitStatus, which ends here.
-function vellacorCall(index, a, b, c) {
+// Calls a callback GLUT holds (an index into the module's function table),
+// and logs the call once it has returned, after the frames it drew. exit()
+// in it ends the program by throwing ExitStatus, which ends here.
+function vellacorCall(name, index, args) {
   var callback = typeof getWasmTableEntry === 'function' ? getWasmTableEntry(index) : wasmTable.get(index);
   try {
-    callback(a, b, c);
+    callback.apply(null, args);
   } catch (e) {
     if (!(e instanceof ExitStatus)) {
       throw e;
     }
   }
+  vellacorPage.log.push({ call: name, args: args });
 }
 
 // Keys as freeglut delivers them: a key that types a character gives that
@@ -89,7 +92,8 @@ function vellacorKeydown(event) {
   if (callback) {
     event.preventDefault();
     GLUT.saveModifiers(event);
-    vellacorCall(callback, character !== null ? character : special, Browser.mouseX, Browser.mouseY);
+    vellacorCall(character !== null ? 'keyboard' : 'special', callback,
+                 [character !== null ? character : special, Browser.mouseX, Browser.mouseY]);
   }
 }
 
@@ -107,7 +111,7 @@ function vellacorMousemove(event) {
   if (callback) {
     event.preventDefault();
     GLUT.saveModifiers(event);
-    vellacorCall(callback, Browser.mouseX, Browser.mouseY);
+    vellacorCall(passive ? 'passiveMotion' : 'motion', callback, [Browser.mouseX, Browser.mouseY]);
   }
 }
 
@@ -122,7 +126,7 @@ function vellacorKeyup(event) {
     var up = character !== null ? GLUT.keyboardUpFunc : GLUT.specialUpFunc;
     if (up && key !== null) {
       event.preventDefault();
-      vellacorCall(up, key, Browser.mouseX, Browser.mouseY);
+      vellacorCall(character !== null ? 'keyboardUp' : 'specialUp', up, [key, Browser.mouseX, Browser.mouseY]);
     }
   }
 }
