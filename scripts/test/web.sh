@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # The browser program: builds build/web/vellacor.html (one file: page,
-# script and module) with Debian's Emscripten, checks its module for fused
-# multiply-add and relaxed-SIMD instructions, and runs it end to end in
-# headless Chromium through chromium-driver (tests/e2e/test_web.py): title,
-# window, console text, keys and pointer, pictures, Escape's status.
+# script and module) and the unit tests with Debian's Emscripten, runs the
+# unit tests under node, checks the page's module for fused multiply-add and
+# relaxed-SIMD instructions, and runs it end to end in headless Chromium
+# through chromium-driver (tests/e2e/test_web.py): title, window, console
+# text, keys and pointer, pictures, Escape's status.
 #
-# Highway is built once for the browser from Debian's source package into
-# build/web-deps by scripts/web/build-deps.sh. VELLACOR_SKIP_WEB=1 leaves the
+# Highway and GoogleTest are built once for the browser from Debian's source
+# packages into build/web-deps by scripts/web/build-deps.sh. VELLACOR_SKIP_WEB=1 leaves the
 # whole step out; so does a host for which Debian has no chromium. Each part
 # says how long it took.
 set -euo pipefail
@@ -44,6 +45,7 @@ build=build/web
 timed "the libraries" scripts/web/build-deps.sh
 timed "configuring" cmake --preset web
 timed "building" cmake --build --preset web --parallel 2
+timed "the unit tests under node" ctest --preset web --parallel 2
 
 # The check first refuses a module made to hold a relaxed fused
 # multiply-add, then reads the program's.
@@ -53,7 +55,7 @@ if bash tests/program/no_fused_wasm_instructions.sh "$planted" >/dev/null 2>&1; 
   echo "the instruction check passed a module with f64x2.relaxed_madd" >&2
   exit 1
 fi
-timed "the module's instructions" bash tests/program/no_fused_wasm_instructions.sh "$build/vellacor.html"
+timed "the module's instructions" ctest --test-dir "$build" --output-on-failure -L disassembly
 
 # Debian's python3 sees python3-selenium; another python3 earlier on PATH
 # may not.

@@ -1,18 +1,18 @@
 #!/usr/bin/env bash
 # Usage: scripts/web/build-deps.sh
 #
-# Builds Highway for the browser (WebAssembly, with Debian's Emscripten and
-# cmake/wasm32-emscripten.cmake) from the Debian source package of the
-# release this machine runs, into build/web-deps/prefix, which the web
-# preset searches. Its headers alone do not serve: the kernel asks the
-# library which targets the machine supports. GL, GLU and GLUT come from
-# src/platform/web/ and Emscripten.
+# Builds Highway and GoogleTest for the browser (WebAssembly, with Debian's
+# Emscripten and cmake/wasm32-emscripten.cmake) from the Debian source
+# packages of the release this machine runs, into build/web-deps/prefix,
+# which the web preset searches. Highway's headers alone do not serve: the
+# kernel asks the library which targets the machine supports. GL, GLU and
+# GLUT come from src/platform/web/ and Emscripten.
 #
 # The source is fetched as scripts/windows/build-deps.sh fetches its own:
 # through a private apt configuration (build/web-deps/apt) whose deb-src
 # lines come from the machine's apt sources with the same signing keys.
 # Built once: a stamp in the prefix records the recipe (this script, the
-# toolchain file and the source version).
+# toolchain file and the source versions).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 source scripts/web/emscripten-env.sh
@@ -43,27 +43,50 @@ if ! apt-get update -q && ! compgen -G "$apt_dir/state/lists/*Sources*" >/dev/nu
   echo "Browser libraries: no source lists could be fetched" >&2
   exit 1
 fi
-dsc=$(apt-get source --print-uris highway | awk '$2 ~ /\.dsc$/ { print $2; exit }')
-[ -n "$dsc" ] || { echo "no source package highway in $apt_dir/sources.list" >&2; exit 1; }
-dsc=${dsc%.dsc}
-version=${dsc#*_}
+source_packages=(highway googletest)
+source_versions() {
+  local package dsc
+  for package in "${source_packages[@]}"; do
+    dsc=$(apt-get source --print-uris "$package" | awk '$2 ~ /\.dsc$/ { print $2; exit }')
+    [ -n "$dsc" ] || { echo "no source package $package in $apt_dir/sources.list" >&2; exit 1; }
+    dsc=${dsc%.dsc}
+    echo "$package ${dsc#*_}"
+  done
+}
+versions=$(source_versions)
 recipe="$(sha256sum scripts/web/build-deps.sh "$toolchain" | cut -d ' ' -f 1 | tr '\n' ' ')
-highway $version"
+$versions"
 if [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$recipe" ]; then
   echo "Browser libraries: up to date in $prefix"
   exit 0
 fi
+version_of() { sed -n "s/^$1 //p" <<<"$versions"; }
 
-rm -rf "$prefix" "$deps/src" "$deps/build"
-mkdir -p "$deps/src" "$deps/build"
-(cd "$deps/src" && apt-get source -q "highway=$version")
-tree=$(find "$deps/src" -mindepth 1 -maxdepth 1 -type d -name 'highway-*' | head -n 1)
+# One source package, fetched and unpacked afresh, built with the toolchain
+# file and installed into the prefix; the arguments are its CMake options.
 # No emulator: nothing built here is run (Highway would otherwise run its
 # list of targets under node).
-cmake -S "$tree" -B "$deps/build/highway" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
-  -DCMAKE_INSTALL_PREFIX="$prefix" -DCMAKE_CROSSCOMPILING_EMULATOR= -DBUILD_SHARED_LIBS=OFF \
-  -DHWY_ENABLE_TESTS=OFF -DHWY_ENABLE_EXAMPLES=OFF -DHWY_ENABLE_CONTRIB=OFF -DHWY_ENABLE_INSTALL=ON
-cmake --build "$deps/build/highway" --parallel 2
-cmake --install "$deps/build/highway"
+build_package() {
+  local package=$1 version=$2
+  shift 2
+  local src=$deps/src build=$deps/build/$package
+  rm -rf "$src/$package-"* "$build"
+  mkdir -p "$src" "$build"
+  (cd "$src" && apt-get source -q "$package=$version")
+  local tree
+  tree=$(find "$src" -mindepth 1 -maxdepth 1 -type d -name "$package-*" | head -n 1)
+  cmake -S "$tree" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_INSTALL_PREFIX="$prefix" -DCMAKE_CROSSCOMPILING_EMULATOR= -DBUILD_SHARED_LIBS=OFF "$@"
+  cmake --build "$build" --parallel 2
+  cmake --install "$build"
+}
+
+rm -rf "$prefix"
+build_package highway "$(version_of highway)" -DHWY_ENABLE_TESTS=OFF -DHWY_ENABLE_EXAMPLES=OFF \
+  -DHWY_ENABLE_CONTRIB=OFF -DHWY_ENABLE_INSTALL=ON
+# The unit tests catch what the program throws (std::bad_alloc), so the
+# test library is built with exceptions too; one thread, as the page runs.
+build_package googletest "$(version_of googletest)" -DBUILD_GMOCK=OFF -Dgtest_disable_pthreads=ON \
+  -DCMAKE_CXX_FLAGS=-fexceptions
 echo "$recipe" >"$stamp"
 echo "Browser libraries: built into $prefix"

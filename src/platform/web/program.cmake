@@ -10,17 +10,9 @@ set(VELLACOR_PLATFORM_PROGRAM_SOURCES
   src/platform/web/webgl_mesh.cpp
   src/platform/web/glut_frames.cpp
 )
-# Our code catches std::bad_alloc where a grid is refused: exceptions are
-# compiled in, and thrown by the library only.
-add_compile_options(-fexceptions)
 set(VELLACOR_PLATFORM_LINK_OPTIONS
-  -fexceptions
   # WebGL 2: primitive restart, 32-bit indices, derivatives in shaders.
   -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2
-  # The heap grows up to 2 GiB: Emscripten 3.1.6 draws nothing from GL data
-  # above 2 GiB. malloc returns null where the heap cannot grow, which the
-  # memory guard's refusal and the grids' nothrow allocations handle.
-  -sALLOW_MEMORY_GROWTH=1 -sMAXIMUM_MEMORY=2GB -sABORTING_MALLOC=0
   # Escape ends the program as exit(0) does on the desktop, with its status.
   -sEXIT_RUNTIME=1
   # One file: the module inside the page, which opens from a file as well.
