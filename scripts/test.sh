@@ -38,16 +38,16 @@ scripts/test/arm64.sh
 # unit tests under Wine (see docs/testing.md).
 scripts/test/windows.sh
 
+# The Debian packages of build/test and, on x86-64, of the arm64 build:
+# lintian, their contents and metadata, the packaged program run to its
+# first frame (the arm64 one under qemu-user).
+scripts/test/package.sh
+
 # The browser program, built with Debian's Emscripten (its libraries built
 # once from Debian's source packages): its unit tests under node, its
 # module's instructions, and the page end to end in headless Chromium (see
 # docs/testing.md).
 scripts/test/web.sh
-
-# The Debian packages of build/test and, on x86-64, of the arm64 build:
-# lintian, their contents and metadata, the packaged program run to its
-# first frame (the arm64 one under qemu-user).
-scripts/test/package.sh
 
 # The main suite (unit, disassembly, scripts and end-to-end tests).
 ctest --preset test --parallel "$jobs"

@@ -47,7 +47,8 @@ class StaticServer:
         handler = functools.partial(QuietHandler, directory=os.path.dirname(page_file()))
         self.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
         threading.Thread(target=self.server.serve_forever, daemon=True).start()
-        return f"http://127.0.0.1:{self.server.server_port}/{os.path.basename(page_file())}"
+        host, port = self.server.server_address[:2]
+        return f"http://{host}:{port}/{os.path.basename(page_file())}"
 
     def __exit__(self, *exc):
         self.server.shutdown()
