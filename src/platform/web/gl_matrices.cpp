@@ -112,11 +112,11 @@ void glLoadIdentity()
 
 void glRotatef(GLfloat angle, GLfloat x, GLfloat y, GLfloat z)
 {
-    // The angle in radians is formed in double, the sine and cosine rounded
-    // to float, as Mesa does.
-    const double radians = angle * M_PI / 180.0;
-    const auto s = static_cast<float>(std::sin(radians));
-    const auto c = static_cast<float>(std::cos(radians));
+    // The angle in radians is formed in double and rounded to float, whose
+    // sine and cosine are taken in float, as Mesa does.
+    const auto radians = static_cast<float>(angle * M_PI / 180.0);
+    const float s = std::sin(radians);
+    const float c = std::cos(radians);
     Matrix4 rotation = IDENTITY;
     if (!axisRotation(rotation, s, c, x, y, z)) {
         generalRotation(rotation, s, c, x, y, z);
