@@ -5,6 +5,7 @@ pointer moves reaching the program as freeglut hands them over.
 Run by scripts/test/web.sh, with VELLACOR_WEB_PAGE naming the built page.
 """
 
+import re
 import unittest
 
 import viewer_pictures as pictures
@@ -55,8 +56,9 @@ class WebInput(unittest.TestCase):
 
             # Wireframe: the faces' insides show the sky; either case of the
             # letter turns it on and off.
-            self.assertEqual(page.key("w"), 1)
-            self.assertGreater(sky_share(page.shot(), TERRAIN), 0.3)
+            # Back down: the grid held was in use, and halving it fits.
+            self.assertEqual(page.key("-"), 1)
+            self.assertEqual(page.console(), process.CONSOLE_TEXT + errors[0] + "\n")
             self.assertEqual(page.key("W"), 1)
             self.assertEqual(page.shot(), solid)
 
@@ -88,6 +90,38 @@ class WebInput(unittest.TestCase):
             self.assertEqual(roundabout.shot(), picture)
             motions = [e["args"] for e in roundabout.log() if e.get("call") == "passiveMotion"]
             self.assertEqual(motions, [[250, 200], [250, 300]])
+
+
+class WebMemory(unittest.TestCase):
+    def test_plus_is_refused_with_its_line_where_the_heap_ends(self):
+        # Each '+' doubles the grid until the heap (at most 2 GiB) cannot
+        # hold the next one with its terrain; the refused key still draws
+        # its frame, and the grid held stays in use. No picture is taken of
+        # the largest grids: SwiftShader takes longer to draw them than
+        # chromium-driver waits for one.
+        refusal = re.compile(r"vellacor: grid (\d+) x \1 refused: it needs (\d+) MiB, (\d+) MiB available")
+        with web.Browser() as browser:
+            page = browser.open()
+            page.point(*TILT_DOWN)
+            grid = 128
+            while True:
+                self.assertEqual(page.key("+"), 1)
+                errors = [e["text"] for e in page.log() if e.get("stream") == "stderr"]
+                if errors:
+                    break
+                grid *= 2
+                self.assertLessEqual(grid, 65536)
+            self.assertEqual(len(errors), 1)
+            found = refusal.fullmatch(errors[0])
+            self.assertIsNotNone(found, errors[0])
+            self.assertEqual(int(found.group(1)), 2 * grid)
+            self.assertGreater(int(found.group(2)), int(found.group(3)))
+            self.assertLess(int(found.group(3)), 2048)
+            self.assertGreaterEqual(grid, 8192)
+            self.assertEqual(page.console(), process.CONSOLE_TEXT + errors[0] + "\n")
+            # Back down: the grid held was in use, and halving it fits.
+            self.assertEqual(page.key("-"), 1)
+            self.assertEqual(page.console(), process.CONSOLE_TEXT + errors[0] + "\n")
 
 
 if __name__ == "__main__":

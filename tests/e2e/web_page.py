@@ -65,6 +65,10 @@ class Browser:
         for argument in CHROMIUM_ARGUMENTS + ["--user-data-dir=" + self.profile.name]:
             options.add_argument(argument)
         self.driver = webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=options)
+        # A script run while the page computes a large grid waits until
+        # the grid is done: seconds at 16384 on a loaded machine.
+        self.driver.set_script_timeout(TIMEOUT)
+        self.driver.set_page_load_timeout(TIMEOUT)
         return self
 
     def __exit__(self, *exc):
