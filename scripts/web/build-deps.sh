@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # Usage: scripts/web/build-deps.sh
 #
-# Builds Highway and GoogleTest for the browser (WebAssembly, with Debian's
-# Emscripten and cmake/wasm32-emscripten.cmake) from the Debian source
-# packages of the release this machine runs, into build/web-deps/prefix,
-# which the web preset searches. Highway's headers alone do not serve: the
-# kernel asks the library which targets the machine supports. GL, GLU and
-# GLUT come from src/platform/web/ and Emscripten.
+# Builds Highway, GoogleTest and Google Benchmark for the browser
+# (WebAssembly, with Debian's Emscripten and cmake/wasm32-emscripten.cmake)
+# from the Debian source packages of the release this machine runs, into
+# build/web-deps/prefix, which the web preset searches. Highway's headers
+# alone do not serve: the kernel asks the library which targets the machine
+# supports. GL, GLU and GLUT come from src/platform/web/ and Emscripten.
 #
 # The source is fetched as scripts/windows/build-deps.sh fetches its own:
 # through a private apt configuration (build/web-deps/apt) whose deb-src
@@ -43,7 +43,7 @@ if ! apt-get update -q && ! compgen -G "$apt_dir/state/lists/*Sources*" >/dev/nu
   echo "Browser libraries: no source lists could be fetched" >&2
   exit 1
 fi
-source_packages=(highway googletest)
+source_packages=(highway googletest benchmark)
 source_versions() {
   local package dsc
   for package in "${source_packages[@]}"; do
@@ -88,5 +88,12 @@ build_package highway "$(version_of highway)" -DHWY_ENABLE_TESTS=OFF -DHWY_ENABL
 # test library is built with exceptions too; one thread, as the page runs.
 build_package googletest "$(version_of googletest)" -DBUILD_GMOCK=OFF -Dgtest_disable_pthreads=ON \
   -DCMAKE_CXX_FLAGS=-fexceptions
+# The library alone, as the Windows step builds it (its version as Debian's
+# rules give it); the kernel's benchmark runs under node.
+benchmark_version=$(version_of benchmark)
+benchmark_upstream=${benchmark_version#*:}
+build_package benchmark "$benchmark_version" -DGIT_VERSION="${benchmark_upstream%-*}" \
+  -DBENCHMARK_ENABLE_TESTING=OFF -DBENCHMARK_ENABLE_GTEST_TESTS=OFF -DBENCHMARK_ENABLE_WERROR=OFF \
+  -DBENCHMARK_ENABLE_LIBPFM=OFF -DBENCHMARK_INSTALL_DOCS=OFF -DCMAKE_CXX_FLAGS=-fexceptions
 echo "$recipe" >"$stamp"
 echo "Browser libraries: built into $prefix"
