@@ -56,9 +56,8 @@ class WebInput(unittest.TestCase):
 
             # Wireframe: the faces' insides show the sky; either case of the
             # letter turns it on and off.
-            # Back down: the grid held was in use, and halving it fits.
-            self.assertEqual(page.key("-"), 1)
-            self.assertEqual(page.console(), process.CONSOLE_TEXT + errors[0] + "\n")
+            self.assertEqual(page.key("w"), 1)
+            self.assertGreater(sky_share(page.shot(), TERRAIN), 0.3)
             self.assertEqual(page.key("W"), 1)
             self.assertEqual(page.shot(), solid)
 
