@@ -8,19 +8,22 @@
 
 namespace {
 
-GLenum frontPolygonMode = GL_FILL;
+FacesAsLines polygonLines;
 
 } // namespace
 
-bool frontFacesAsLines()
+FacesAsLines facesAsLines()
 {
-    return frontPolygonMode == GL_LINE;
+    return polygonLines;
 }
 
 void glPolygonMode(GLenum face, GLenum mode)
 {
     if (face == GL_FRONT || face == GL_FRONT_AND_BACK) {
-        frontPolygonMode = mode;
+        polygonLines.front = mode == GL_LINE;
+    }
+    if (face == GL_BACK || face == GL_FRONT_AND_BACK) {
+        polygonLines.back = mode == GL_LINE;
     }
 }
 

@@ -66,7 +66,7 @@ bool compilingList()
 void executeRecording()
 {
     UploadedMesh mesh = uploadMesh(lists.recording);
-    drawMesh(mesh, modelViewProjection(), frontFacesAsLines());
+    drawMesh(mesh, modelViewProjection(), facesAsLines());
     releaseMesh(mesh);
 }
 
@@ -132,7 +132,7 @@ void glEndList()
     lists.recording = RecordedMesh{};
     lists.recordingName = 0;
     if (lists.recordingMode == GL_COMPILE_AND_EXECUTE) {
-        drawMesh(mesh, modelViewProjection(), frontFacesAsLines());
+        drawMesh(mesh, modelViewProjection(), facesAsLines());
     }
 }
 
@@ -140,7 +140,7 @@ void glCallList(GLuint list)
 {
     const auto found = lists.compiled.find(list);
     if (found != lists.compiled.end()) {
-        drawMesh(found->second, modelViewProjection(), frontFacesAsLines());
+        drawMesh(found->second, modelViewProjection(), facesAsLines());
     }
 }
 

@@ -22,17 +22,18 @@ void main() {
 }
 )";
 
-// A front face drawn as lines keeps the fragments within a pixel of an
-// edge whose weight falls to 0 there; a quad's diagonal has no such weight.
+// A face drawn as lines keeps the fragments within a pixel of an edge
+// whose weight falls to 0 there; a quad's diagonal has no such weight.
 const char* const FRAGMENT_SHADER = R"(#version 300 es
 precision highp float;
 uniform bool frontFacesAsLines;
+uniform bool backFacesAsLines;
 in vec3 fragmentColour;
 in vec3 fragmentEdges;
 out vec4 pixel;
 void main() {
-    if (frontFacesAsLines && gl_FrontFacing &&
-        all(greaterThanEqual(fragmentEdges, fwidth(fragmentEdges)))) {
+    bool asLines = gl_FrontFacing ? frontFacesAsLines : backFacesAsLines;
+    if (asLines && all(greaterThanEqual(fragmentEdges, fwidth(fragmentEdges)))) {
         discard;
     }
     pixel = vec4(fragmentColour, 1.0);
@@ -45,6 +46,7 @@ struct MeshProgram {
     GLuint program = 0;
     GLint modelViewProjection = -1;
     GLint frontFacesAsLines = -1;
+    GLint backFacesAsLines = -1;
 };
 
 MeshProgram meshProgram;
@@ -78,7 +80,8 @@ const MeshProgram& readyProgram()
     glBindAttribLocation(program, EDGE_WEIGHTS, "edgeWeights");
     glLinkProgram(program);
     meshProgram = {program, glGetUniformLocation(program, "modelViewProjection"),
-                   glGetUniformLocation(program, "frontFacesAsLines")};
+                   glGetUniformLocation(program, "frontFacesAsLines"),
+                   glGetUniformLocation(program, "backFacesAsLines")};
     return meshProgram;
 }
 
@@ -140,7 +143,7 @@ void releaseMesh(UploadedMesh& mesh)
     mesh = UploadedMesh{};
 }
 
-void drawMesh(const UploadedMesh& mesh, const std::array<float, 16>& modelViewProjection, bool frontFacesAsLines)
+void drawMesh(const UploadedMesh& mesh, const std::array<float, 16>& modelViewProjection, FacesAsLines asLines)
 {
     if (mesh.indexCount == 0) {
         return;
@@ -148,7 +151,8 @@ void drawMesh(const UploadedMesh& mesh, const std::array<float, 16>& modelViewPr
     const MeshProgram& program = readyProgram();
     glUseProgram(program.program);
     glUniformMatrix4fv(program.modelViewProjection, 1, GL_FALSE, modelViewProjection.data());
-    glUniform1i(program.frontFacesAsLines, frontFacesAsLines ? 1 : 0);
+    glUniform1i(program.frontFacesAsLines, asLines.front ? 1 : 0);
+    glUniform1i(program.backFacesAsLines, asLines.back ? 1 : 0);
     glBindVertexArray(mesh.vertexArray);
     glDrawElements(GL_TRIANGLE_STRIP, static_cast<GLsizei>(mesh.indexCount), GL_UNSIGNED_INT, nullptr);
     glBindVertexArray(0);

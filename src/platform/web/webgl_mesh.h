@@ -2,6 +2,7 @@
 // that speaks WebGL itself.
 #pragma once
 
+#include "platform/web/gl_polygon_mode.h"
 #include "platform/web/recorded_mesh.h"
 
 #include <array>
@@ -20,7 +21,6 @@ UploadedMesh uploadMesh(const RecordedMesh& mesh);
 void releaseMesh(UploadedMesh& mesh);
 
 // Draws the mesh with the product of the projection and model-view matrices
-// (column-major, as GL stores them). With `frontFacesAsLines`, front faces
-// show only their outlines, as polygon mode GL_LINE draws them; back faces
-// stay filled.
-void drawMesh(const UploadedMesh& mesh, const std::array<float, 16>& modelViewProjection, bool frontFacesAsLines);
+// (column-major, as GL stores them). The faces set in `asLines` show only
+// their outlines, as polygon mode GL_LINE draws them; the others are filled.
+void drawMesh(const UploadedMesh& mesh, const std::array<float, 16>& modelViewProjection, FacesAsLines asLines);

@@ -124,20 +124,24 @@ TEST_F(WebGLLists, ABlockOutsideAListIsDrawnAtItsEnd)
     EXPECT_EQ(webglStandIn.releases, (std::vector<unsigned>{1}));
 }
 
-TEST_F(WebGLLists, FrontPolygonModeReachesTheDraw)
+// Each call sets the faces it names and leaves the others as they were.
+TEST_F(WebGLLists, PolygonModeReachesTheDraw)
 {
     glNewList(1, GL_COMPILE);
     vertices(GL_TRIANGLE_STRIP, 3, 0.0f);
     glEndList();
     struct Case {
         GLenum face, mode;
-        bool lines;
+        bool front, back;
     };
-    for (const Case c : {Case{GL_FRONT, GL_LINE, true}, Case{GL_BACK, GL_FILL, true}, Case{GL_FRONT, GL_FILL, false},
-                         Case{GL_BACK, GL_LINE, false}, Case{GL_FRONT_AND_BACK, GL_LINE, true}}) {
+    for (const Case c : {Case{GL_FRONT, GL_LINE, true, false}, Case{GL_BACK, GL_FILL, true, false},
+                         Case{GL_FRONT, GL_FILL, false, false}, Case{GL_BACK, GL_LINE, false, true},
+                         Case{GL_FRONT_AND_BACK, GL_LINE, true, true}, Case{GL_FRONT, GL_POINT, false, true},
+                         Case{GL_FRONT_AND_BACK, GL_FILL, false, false}}) {
         glPolygonMode(c.face, c.mode);
         glCallList(1);
-        EXPECT_EQ(webglStandIn.draws.back().frontFacesAsLines, c.lines) << c.face << " " << c.mode;
+        EXPECT_EQ(webglStandIn.draws.back().asLines.front, c.front) << c.face << " " << c.mode;
+        EXPECT_EQ(webglStandIn.draws.back().asLines.back, c.back) << c.face << " " << c.mode;
     }
 }
 

@@ -32,7 +32,7 @@ void releaseMesh(UploadedMesh& mesh)
     mesh = UploadedMesh{};
 }
 
-void drawMesh(const UploadedMesh& mesh, const std::array<float, 16>& modelViewProjection, bool frontFacesAsLines)
+void drawMesh(const UploadedMesh& mesh, const std::array<float, 16>& modelViewProjection, FacesAsLines asLines)
 {
-    webglStandIn.draws.push_back({mesh.vertexArray, modelViewProjection, frontFacesAsLines});
+    webglStandIn.draws.push_back({mesh.vertexArray, modelViewProjection, asLines});
 }

@@ -20,7 +20,7 @@ struct UploadedCopy {
 struct StandInDraw {
     unsigned mesh; // UploadedMesh::vertexArray of the mesh drawn: 1 + its upload's index
     std::array<float, 16> modelViewProjection;
-    bool frontFacesAsLines;
+    FacesAsLines asLines;
 };
 
 struct WebGLStandIn {
