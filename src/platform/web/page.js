@@ -131,6 +131,15 @@ function vellacorKeyup(event) {
   }
 }
 
+// The window's title is the page's, as it is the window's on the desktop
+// (GLUT 3.1.6 leaves the title it is given unused). Replaced before the
+// module is instantiated, which takes GLUT's functions by these names.
+var vellacorCreateWindow = _glutCreateWindow;
+_glutCreateWindow = function (title) {
+  document.title = UTF8ToString(title);
+  return vellacorCreateWindow(title);
+};
+
 // Before main: glutInit registers GLUT's handlers by these names. GLUT's
 // main loop holds nothing that keeps the runtime alive, which would then
 // end after the first frame: the page holds it until the program exits.
