@@ -39,7 +39,9 @@ void runFirstTouch(benchmark::State& bench, bool gridMemory)
             touchEveryPage(memory, bytes);
             releaseGridPages(memory, bytes);
         } else {
-            const auto memory = std::make_unique_for_overwrite<unsigned char[]>(bytes);
+            // Not zero-filled, as make_unique_for_overwrite gives it (which
+            // the browser's standard library has not yet).
+            const std::unique_ptr<unsigned char[]> memory(new unsigned char[bytes]);
             touchEveryPage(memory.get(), bytes);
         }
     }

@@ -21,6 +21,14 @@
 
 namespace {
 
+// Equal lengths and equal entries (std::equal over both ranges: the
+// browser's standard library has no range algorithms yet).
+template <typename A, typename B>
+bool equalValues(const A& a, const B& b)
+{
+    return std::equal(a.begin(), a.end(), b.begin(), b.end());
+}
+
 constexpr int FUZZ_GRID_LIMIT = 512;
 constexpr int FUZZ_CAP_LIMIT = 250;
 
@@ -69,8 +77,8 @@ CheckedGrids checked;
 bool gridsAsChecked()
 {
     return viewer.gridSize == checked.gridSize && viewer.maxIterations == checked.maxIterations &&
-           std::ranges::equal(gridValues(viewer.heights), checked.heights) &&
-           std::ranges::equal(gridValues(viewer.flatCells), checked.flatCells);
+           equalValues(gridValues(viewer.heights), checked.heights) &&
+           equalValues(gridValues(viewer.flatCells), checked.flatCells);
 }
 
 // The settings the compiled terrain is made from, besides the grids.
@@ -103,7 +111,7 @@ std::string checkGridEntries()
     }
     std::vector<std::uint8_t> mask(gridEntryCount(viewer.gridSize));
     findFlatCells(viewer.heights.values.get(), mask.data(), viewer.gridSize);
-    if (!std::ranges::equal(mask, gridValues(viewer.flatCells))) {
+    if (!equalValues(mask, gridValues(viewer.flatCells))) {
         return "the flat-cell mask differs from the one the heights give";
     }
     const auto heights = gridValues(viewer.heights);
@@ -223,8 +231,8 @@ void startEventSequence()
     viewer = ViewerState{};
     viewer.heights = takeGridStorage<std::uint16_t>(started.heights.size());
     viewer.flatCells = takeGridStorage<std::uint8_t>(started.flatCells.size());
-    std::ranges::copy(started.heights, viewer.heights.values.get());
-    std::ranges::copy(started.flatCells, viewer.flatCells.values.get());
+    std::copy(started.heights.begin(), started.heights.end(), viewer.heights.values.get());
+    std::copy(started.flatCells.begin(), started.flatCells.end(), viewer.flatCells.values.get());
     viewer.meshDirty = false;
     checked = startChecked;
     clearRecordedCalls();

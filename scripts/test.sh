@@ -82,6 +82,12 @@ step "packages" scripts/test/package.sh
 # another path, and compared byte for byte (see docs/testing.md).
 step "reproducible packages" scripts/test/reproducible.sh
 
+# The browser program, built with Debian's Emscripten (its libraries built
+# once from Debian's source packages): its unit tests under node, its
+# module's instructions, and the page end to end in headless Chromium (see
+# docs/testing.md).
+step "browser" scripts/test/web.sh
+
 # The main suite (unit, disassembly, scripts and end-to-end tests).
 step "main suite" ctest --preset test --parallel "$jobs"
 

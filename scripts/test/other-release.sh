@@ -10,9 +10,9 @@
 #
 # Inside, scripts/test.sh runs on a copy of this checkout (build/ and .git
 # left out) with the release's own compiler, libraries and packaging tools,
-# all but the Windows step: the Windows program is cross-built and tested
-# once, on the host, whose release's source packages its libraries come
-# from (the other release's are not all served by every mirror: a .dsc
+# all but the Windows and browser steps: the Windows program and the page
+# are cross-built and tested once, on the host, whose release's source
+# packages their libraries come from (the other release's are not all served by every mirror: a .dsc
 # missing there would fail the step for want of a file, not of the program),
 # and the arm64 step's unit tests run on one emulated processor, not four
 # (the host's step has run the four on the same source; what differs here is
@@ -150,7 +150,7 @@ in_namespace() {
   chroot "$chroot_dir" /usr/bin/env -i \
     PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin HOME=/root LANG=C.UTF-8 \
     TERM="${TERM:-dumb}" VELLACOR_SKIP_OTHER_RELEASE=1 VELLACOR_SKIP_ARM64="${VELLACOR_SKIP_ARM64:-}" \
-    VELLACOR_ARM64_ONE_PASS=1 VELLACOR_SKIP_WINDOWS=1 VELLACOR_SKIP_REPRODUCIBLE=1 \
+    VELLACOR_ARM64_ONE_PASS=1 VELLACOR_SKIP_WINDOWS=1 VELLACOR_SKIP_REPRODUCIBLE=1 VELLACOR_SKIP_WEB=1 \
     /root/vellacor/scripts/test/other-release.sh --inside "$newer"
 }
 

@@ -4,6 +4,9 @@
 #include "platform/grid_pages.h"
 #include "state/viewer_state.h"
 
+#include <cstddef>
+#include <limits>
+
 namespace {
 
 // What Mesa keeps of a compiled terrain for each vertex: the most measured
@@ -15,6 +18,12 @@ constexpr std::uint64_t TERRAIN_BYTES_PER_VERTEX = 33;
 std::uint64_t gridBytes(int gridSize)
 {
     const auto entries = static_cast<std::uint64_t>(gridSize) * static_cast<std::uint64_t>(gridSize);
+    if (2 * entries > std::numeric_limits<std::size_t>::max()) {
+        // More bytes than an allocation can count (the largest grids on a
+        // 32-bit platform, the browser's): never held there, and weighed at
+        // their size, so that they are refused before anything is taken.
+        return 3 * entries;
+    }
     return pagedBytes(2 * entries) + pagedBytes(entries);
 }
 

@@ -15,7 +15,8 @@
 namespace {
 std::size_t countFlat(const ViewerState& state)
 {
-    return static_cast<std::size_t>(std::ranges::count(gridValues(state.flatCells), 1));
+    const auto flags = gridValues(state.flatCells);
+    return static_cast<std::size_t>(std::count(flags.begin(), flags.end(), 1));
 }
 
 TEST(FlatCells, DefaultGridFigures)

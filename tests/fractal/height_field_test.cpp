@@ -18,7 +18,8 @@ namespace {
 
 std::size_t countHeight(const ViewerState& state, int height)
 {
-    return static_cast<std::size_t>(std::ranges::count(gridValues(state.heights), height));
+    const auto heights = gridValues(state.heights);
+    return static_cast<std::size_t>(std::count(heights.begin(), heights.end(), height));
 }
 
 struct GridFigures {

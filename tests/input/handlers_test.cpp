@@ -63,13 +63,16 @@ TEST_F(Handlers, MouseButtonsDoNothing)
     EXPECT_EQ(viewer.lastMouseX, 250);
 }
 
+#if GTEST_HAS_DEATH_TEST
 void reportFrames()
 {
     std::fprintf(stderr, "frames drawn: %zu\n", callCount("glutSwapBuffers"));
 }
+#endif
 
 TEST_F(Handlers, EscapeExitsWithStatusZeroWithoutAFrame)
 {
+#if GTEST_HAS_DEATH_TEST
     startAt(128, 25);
     EXPECT_EXIT(
         {
@@ -77,6 +80,11 @@ TEST_F(Handlers, EscapeExitsWithStatusZeroWithoutAFrame)
             keyboard(ESCAPE_KEY, 0, 0);
         },
         ::testing::ExitedWithCode(0), "frames drawn: 0");
+#else
+    // No process to end apart from the test's own (WebAssembly under node):
+    // the browser's end-to-end tests check Escape's status and frames.
+    GTEST_SKIP() << "no death tests here";
+#endif
 }
 
 // freeglut on Windows hands a window made under the pointer its first

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -38,7 +39,14 @@ TEST_F(GridChange, KeepsTheStorageOfTheSameSizeAndGivesAnotherSizeExactStorage)
 TEST_F(GridChange, LargestGridNeedsNoIntOverflow)
 {
     EXPECT_EQ(gridEntryCount(16384), std::size_t{268435456});
-    EXPECT_EQ(gridEntryCount(MAX_GRID_SIZE), std::size_t{1} << 32);
+    if constexpr (sizeof(std::size_t) >= 8) {
+        EXPECT_EQ(gridEntryCount(MAX_GRID_SIZE), std::uint64_t{1} << 32);
+    } else {
+        // A 32-bit size_t cannot count the largest grid's entries: it costs
+        // more than such a platform's memory, and is refused before they
+        // are counted.
+        EXPECT_GT(gridBytes(MAX_GRID_SIZE), std::uint64_t{std::numeric_limits<std::size_t>::max()});
+    }
 }
 
 constexpr std::uint64_t GiB = 1u << 30;

@@ -71,8 +71,18 @@ HWY_AFTER_NAMESPACE();
 #include <utility>
 #include <vector>
 
+// The table and the call through it stay inside the namespace and name the
+// per-target function unqualified, as the kernel's do: a build that compiles
+// a single target (the browser's) turns HWY_DYNAMIC_DISPATCH(F) into that
+// target's namespace followed by F.
 namespace cycle_check_test {
 HWY_EXPORT(StepsToCatch);
+
+std::size_t dispatchStepsToCatch(const double* cx, const double* cy, std::int64_t firstCheck,
+                                 std::int64_t maxSteps, std::int64_t* caughtAt)
+{
+    return HWY_DYNAMIC_DISPATCH(StepsToCatch)(cx, cy, firstCheck, maxSteps, caughtAt);
+}
 } // namespace cycle_check_test
 
 namespace {
@@ -146,7 +156,7 @@ std::vector<std::int64_t> stepsToCatch(std::int64_t firstCheck)
     cy.resize(cy.size() + escape_kernel::MAX_LANES_ANY_TARGET, 0.0);
     std::vector<std::int64_t> caught(cx.size(), -1);
     for (std::size_t k = 0; k < std::size(POINTS);) {
-        k += HWY_DYNAMIC_DISPATCH(cycle_check_test::StepsToCatch)(&cx[k], &cy[k], firstCheck, MAX_STEPS, &caught[k]);
+        k += cycle_check_test::dispatchStepsToCatch(&cx[k], &cy[k], firstCheck, MAX_STEPS, &caught[k]);
     }
     caught.resize(std::size(POINTS));
     return caught;
