@@ -78,8 +78,8 @@ HWY_AFTER_NAMESPACE();
 namespace cycle_check_test {
 HWY_EXPORT(StepsToCatch);
 
-std::size_t dispatchStepsToCatch(const double* cx, const double* cy, std::int64_t firstCheck,
-                                 std::int64_t maxSteps, std::int64_t* caughtAt)
+std::size_t dispatchStepsToCatch(const double* cx, const double* cy, std::int64_t firstCheck, std::int64_t maxSteps,
+                                 std::int64_t* caughtAt)
 {
     return HWY_DYNAMIC_DISPATCH(StepsToCatch)(cx, cy, firstCheck, maxSteps, caughtAt);
 }
