@@ -28,6 +28,7 @@ cleanup() {
   rm -rf "$scratch"
 }
 trap cleanup EXIT
+source scripts/test/private-display.sh
 
 if [ "$arch" = "$(dpkg --print-architecture)" ]; then
   compiler=g++
@@ -40,20 +41,7 @@ else
 fi
 "$compiler" -shared -fPIC -O1 -o "$scratch/probe.so" tests/e2e/glut_probe.cpp -ldl
 
-# Xvfb writes its display number once it accepts clients.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$scratch/display" \
-  >/dev/null 2>&1 &
-xvfb_pid=$!
-wait_for() {  # SECONDS WHAT COMMAND...: polls COMMAND until it succeeds
-  local deadline=$(($(date +%s) + $1)) what=$2
-  shift 2
-  until "$@"; do
-    [ "$(date +%s)" -lt "$deadline" ] || fail "timed out waiting for $what"
-    sleep 0.1
-  done
-}
-wait_for 30 "Xvfb" test -s "$scratch/display"
-export DISPLAY=:$(head -n 1 "$scratch/display")
+start_private_display "$scratch"
 
 # The probe is preloaded into the program only, never into the emulator.
 if [ ${#emulator[@]} -eq 0 ]; then

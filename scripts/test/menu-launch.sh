@@ -32,21 +32,9 @@ cleanup() {
   rm -rf "$scratch"
 }
 trap cleanup EXIT
+source "$(dirname "$0")/private-display.sh"
 
-wait_for() {  # SECONDS WHAT COMMAND...: polls COMMAND until it succeeds
-  local deadline=$(($(date +%s) + $1)) what=$2
-  shift 2
-  until "$@"; do
-    [ "$(date +%s)" -lt "$deadline" ] || fail "timed out waiting for $what"
-    sleep 0.1
-  done
-}
-
-# Xvfb writes its display number once it accepts clients.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$scratch/display" >/dev/null 2>&1 &
-xvfb_pid=$!
-wait_for 30 "Xvfb" test -s "$scratch/display"
-export DISPLAY=:$(head -n 1 "$scratch/display")
+start_private_display "$scratch"
 
 # The entry's command word for word, as the desktop hands it to the
 # terminal; the package's /usr/bin stands in for the system's.
