@@ -184,7 +184,7 @@ else
   echo "other Debian release: reusing the Debian $release system in $chroot_dir"
 fi
 scripts/install-missing.sh rsync
-rsync -a --delete --exclude=/build/ --exclude=/.git/ ./ "$chroot_dir/root/vellacor/"
+rsync -a --delete --exclude=/build/ --exclude=/.git ./ "$chroot_dir/root/vellacor/"
 rm -rf "$chroot_dir/root/host-package"
 if [ "$newer" = yes ]; then
   mkdir -p "$chroot_dir/root/host-package"
