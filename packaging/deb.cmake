@@ -53,8 +53,9 @@ each sample's escape count into a height, and draws the heights as a shaded
 3-D terrain with OpenGL.
 
 Moving the mouse turns the view and the arrow keys fly over the terrain.
-Single keys double or halve the grid (128 to 16384 samples a side), raise
-or lower the iteration cap (25 to 65,525), invert the heights or the
-colours, cycle three grey shadings and switch to wireframe.")
+Single keys double or halve the grid (from 128 samples a side up to what
+memory holds, at most 65536), raise or lower the iteration cap (25 to
+65,525), invert the heights or the colours, cycle three grey shadings and
+switch to wireframe.")
 
 include(CPack)
