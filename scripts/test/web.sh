@@ -4,7 +4,9 @@
 # unit tests under node, checks the page's module for fused multiply-add and
 # relaxed-SIMD instructions, and runs it end to end in headless Chromium
 # through chromium-driver (tests/e2e/test_web.py): title, window, console
-# text, keys and pointer, pictures, Escape's status.
+# text, keys and pointer, pictures, Escape's status, and every GL call the
+# page makes against the Linux program's (build/test, traced by apitrace in
+# Xvfb) in the same scenarios.
 #
 # Highway and GoogleTest are built once for the browser from Debian's source
 # packages into build/web-deps by scripts/web/build-deps.sh.
@@ -30,6 +32,7 @@ packages=(
   chromium chromium-driver # the page, headless, driven as a user would
   python3-selenium         # drives chromium-driver from the tests
   python3-pil              # reads the page's pictures
+  xvfb xdotool apitrace    # the Linux program, driven and traced, for its GL calls
 )
 scripts/install-missing.sh "${packages[@]}"
 source scripts/web/emscripten-env.sh
@@ -57,10 +60,16 @@ if bash tests/program/no_fused_wasm_instructions.sh "$planted" >/dev/null 2>&1; 
 fi
 timed "the module's instructions" ctest --test-dir "$build" --output-on-failure -L disassembly
 
+# The Linux program and the probe its runs are watched with.
+linux=build/test
+[ -f $linux/CMakeCache.txt ] || cmake --preset test
+timed "the Linux program" cmake --build --preset test --parallel 2 --target vellacor vellacor_glut_probe
+
 # Debian's python3 sees python3-selenium; another python3 earlier on PATH
 # may not.
 e2e() {
   (cd tests/e2e && VELLACOR_WEB_PAGE=$PWD/../../$build/vellacor.html \
+    VELLACOR_BINARY=$PWD/../../$linux/vellacor VELLACOR_PROBE=$PWD/../../$linux/tests/e2e/vellacor_glut_probe.so \
     PYTHONDONTWRITEBYTECODE=1 /usr/bin/python3 -m unittest -v test_web)
 }
 timed "the end-to-end tests in Chromium" e2e

@@ -8,6 +8,7 @@ Run by scripts/test/web.sh, with VELLACOR_WEB_PAGE naming the built page.
 import re
 import unittest
 
+import viewer_logs as logs
 import viewer_pictures as pictures
 import viewer_process as process
 import web_page as web
@@ -121,6 +122,93 @@ class WebMemory(unittest.TestCase):
             # Back down: the grid held was in use, and halving it fits.
             self.assertEqual(page.key("-"), 1)
             self.assertEqual(page.console(), process.CONSOLE_TEXT + errors[0] + "\n")
+
+
+# The scenarios both programs go through: pointer moves to window pixels,
+# and keys by xdotool's names.
+SCENARIOS = {
+    "start-up": [],
+    "tour": [("point", *TILT_DOWN)] + [("key", name) for name in (
+        "plus", "minus", "equal", "underscore", "1", "2", "m", "M", "w", "W", "i", "I", "c", "C",
+        "Up", "Left", "Right", "Down")],
+    "flight": [("point", *TILT_DOWN), ("key", "Up"), ("key", "Up"), ("key", "Up"), ("point", 300, 380),
+               ("key", "Left"), ("key", "Left"), ("point", 200, 350), ("key", "Down"), ("key", "Right"),
+               ("point", 260, 420)],
+    # Every shading mode in either colour convention.
+    "shadings": [("point", *TILT_DOWN), ("key", "m"), ("key", "m"), ("key", "c"), ("key", "m"), ("key", "m")],
+}
+# The keys typed with Shift held, and what the page is sent for each key.
+SHIFTED = {"plus": "+", "underscore": "_", "M": "M", "W": "W", "I": "I", "C": "C"}
+TYPED = {"minus": "-", "equal": "=", "Up": "\ue013", "Left": "\ue012", "Down": "\ue015", "Right": "\ue014"}
+
+
+def linux_calls(steps):
+    """The Linux program's GL calls through the steps, read from its trace
+    once it has ended, and its exit status."""
+    with process.XServer() as x, process.Viewer(x) as viewer:
+        viewer.start()
+        for kind, *args in steps:
+            if kind == "point":
+                viewer.point(*args)
+            else:
+                viewer.key(args[0], frames=2 if args[0] in SHIFTED else 1)
+        status = viewer.quit()
+        return logs.call_lines(viewer.trace_path), status
+
+
+def page_calls(browser, steps):
+    """The page's GL calls through the same steps, read before Escape."""
+    page = browser.open(log_gl_calls=True)
+    for kind, *args in steps:
+        if kind == "point":
+            page.point(*args)
+        elif args[0] in SHIFTED:
+            page.shifted_key(SHIFTED[args[0]])
+        elif args[0] in ARROWS_BY_NAME:
+            page.key(ARROWS_BY_NAME[args[0]], call="special")
+        else:
+            page.key(TYPED.get(args[0], args[0]))
+    calls = page.gl_calls()
+    return calls, page.escape()
+
+
+ARROWS_BY_NAME = {name: TYPED[name] for name in ("Up", "Left", "Down", "Right")}
+
+
+def first_difference(page, linux):
+    """Where two call logs first differ, said in words, with the frame."""
+    for index, (a, b) in enumerate(zip(page, linux)):
+        if a != b:
+            frame = page[:index].count("glutSwapBuffers") + 1
+            return f"call {index} (frame {frame}): {a[:120]!r} in the browser, {b[:120]!r} on Linux"
+    if len(page) != len(linux):
+        return f"{len(page)} calls in the browser, {len(linux)} on Linux"
+    return None
+
+
+class WebLikeLinux(unittest.TestCase):
+    """The page and the Linux program through each scenario, every GL call
+    of each compared exactly, their arguments bit for bit: state, camera,
+    projection, frames, and the terrain lists (whose vertices carry every
+    height of the grids drawn)."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.runs = {}
+        with web.Browser() as browser:
+            for name, steps in SCENARIOS.items():
+                cls.runs[name] = (page_calls(browser, steps), linux_calls(steps))
+
+    def test_both_make_the_same_gl_calls(self):
+        for name, ((page, _), (linux, _)) in self.runs.items():
+            with self.subTest(scenario=name):
+                self.assertGreater(linux.count("glutSwapBuffers"), len(SCENARIOS[name]))
+                self.assertIsNone(first_difference(page, linux))
+
+    def test_both_end_with_status_0(self):
+        for name, ((_, page), (_, linux)) in self.runs.items():
+            with self.subTest(scenario=name):
+                self.assertEqual((page, linux), (0, 0))
 
 
 if __name__ == "__main__":

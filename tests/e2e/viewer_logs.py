@@ -8,12 +8,15 @@ the frames it drew. `apitrace dump` of the finished run gives every GL and
 GLX call; `frames_of` splits them at the buffer swaps (frame n of the probe
 is the n-th swap) and `DisplayPass` reads one frame the way the display pass
 makes it. `terrain_lists` takes the compiled lists out of a finished trace
-with their arguments exactly, to compare two programs' terrain call for call.
+with their arguments exactly, to compare two programs' terrain call for call,
+and `call_lines` all of the program's calls, to compare them with the
+browser program's log.
 """
 
 import math
 import pickle
 import re
+import struct
 import subprocess
 
 
@@ -107,32 +110,67 @@ class _TraceUnpickler(pickle.Unpickler):
         raise pickle.UnpicklingError(f"unexpected class {module}.{name} in the trace")
 
 
-def terrain_lists(path):
-    """Every display list a finished run's trace compiled, in order: each
-    the calls from glNewList to glEndList, as (name, [(argument, value)]).
-    Read from `apitrace pickle`, whose floats are the traced values
-    exactly; `apitrace dump` prints them to 7 digits only."""
+def _pickled_calls(path):
+    """Every call of a finished run's trace as (name, arguments, flags),
+    read from `apitrace pickle`, whose floats are the traced values exactly;
+    `apitrace dump` prints them to 7 digits only."""
     stream = subprocess.Popen(["apitrace", "pickle", path], stdout=subprocess.PIPE)
-    lists, current = [], None
     try:
         unpickler = _TraceUnpickler(stream.stdout)
         while True:
             try:
-                _, name, args, _, _ = unpickler.load()
+                _, name, args, _, flags = unpickler.load()
             except EOFError:
                 break
-            if name == "glNewList":
-                current = []
-            if current is not None:
-                current.append((name, args))
-            if name == "glEndList":
-                lists.append(current)
-                current = None
+            yield name, args, flags
     finally:
         stream.stdout.close()
         if stream.wait(timeout=300) != 0:
             raise AssertionError(f"apitrace pickle {path} failed")
+
+
+def terrain_lists(path):
+    """Every display list a finished run's trace compiled, in order: each
+    the calls from glNewList to glEndList, as (name, [(argument, value)])."""
+    lists, current = [], None
+    for name, args, _ in _pickled_calls(path):
+        if name == "glNewList":
+            current = []
+        if current is not None:
+            current.append((name, args))
+        if name == "glEndList":
+            lists.append(current)
+            current = None
     return lists
+
+
+# apitrace's flag of a call it made up to show the state a call relied on.
+FAKE_CALL = 1
+
+
+def _argument_text(value, double):
+    if isinstance(value, list):
+        return " ".join(_argument_text(v, double) for v in value)
+    if isinstance(value, float):
+        return struct.pack(">d" if double else ">f", value).hex()
+    return str(value)
+
+
+def call_lines(path):
+    """The program's GL calls in a finished run's trace, one line each as
+    the browser program logs them: the name and the arguments, integers in
+    decimal, floats and doubles as the hexadecimal of their bits; a buffer
+    swap as the program's glutSwapBuffers. Left out: the window system's
+    calls, apitrace's made-up ones, the probe's markers and the flush that
+    freeglut makes before each swap."""
+    lines = []
+    for name, args, flags in _pickled_calls(path):
+        if name == "glXSwapBuffers":
+            lines.append("glutSwapBuffers")
+        elif not (flags & FAKE_CALL or name.startswith("glX") or name in ("glFlush", "glStringMarkerGREMEDY")):
+            double = name.endswith("d")
+            lines.append(" ".join([name] + [_argument_text(value, double) for _, value in args]))
+    return lines
 
 
 class Call:

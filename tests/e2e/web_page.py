@@ -19,6 +19,7 @@ from selenium import webdriver
 from selenium.webdriver.chrome.service import Service
 from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.common.by import By
+from selenium.webdriver.common.keys import Keys
 
 TIMEOUT = 120.0
 
@@ -75,10 +76,10 @@ class Browser:
         self.driver.quit()
         self.profile.cleanup()
 
-    def open(self, address=None):
+    def open(self, address=None, log_gl_calls=False):
         """Opens the page (by default from its file) and waits for its
-        first frame."""
-        self.driver.get(address or "file://" + page_file())
+        first frame; the program logs its GL calls if asked to."""
+        self.driver.get((address or "file://" + page_file()) + ("?log-gl-calls" if log_gl_calls else ""))
         page = Page(self.driver)
         page.wait_for(lambda log: any("frame" in entry for entry in log), "the first frame")
         return page
@@ -120,6 +121,12 @@ class Page:
         return self._step(lambda: ActionChains(self.driver, duration=0).send_keys(key).perform(), call,
                           f"callback for key {key!r}")
 
+    def shifted_key(self, key):
+        """A key typed with Shift held, as a user types '+' or 'M': Shift
+        reaches the special-key callback first."""
+        chain = ActionChains(self.driver, duration=0).key_down(Keys.SHIFT).send_keys(key).key_up(Keys.SHIFT)
+        return self._step(chain.perform, "keyboard", f"callback for key {key!r}")
+
     def point(self, x, y):
         """Moves the pointer to window pixel (x, y) in one move."""
         # Offsets count from the element's centre.
@@ -134,6 +141,11 @@ class Page:
         ActionChains(self.driver, duration=0).send_keys("\ue00c").perform()
         log = self.wait_for(lambda log: any("exit" in entry for entry in log[before:]), "exit")
         return next(entry["exit"] for entry in log[before:] if "exit" in entry)
+
+    def gl_calls(self):
+        """The GL calls the program has logged, one line each (a page opened
+        with log_gl_calls)."""
+        return self.driver.execute_script("return vellacorPage.glCalls()").splitlines()
 
     def status(self):
         return self.driver.find_element(By.ID, "status").text

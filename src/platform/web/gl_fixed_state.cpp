@@ -2,6 +2,7 @@
 // has not. Polygon mode is kept for the lists' drawing; smooth shading is
 // what the shader's interpolation does always, and WebGL interpolates with
 // perspective always, so those two are accepted and need nothing.
+#include "platform/web/gl_call_log.h"
 #include "platform/web/gl_polygon_mode.h"
 
 #include <GL/gl.h>
@@ -19,6 +20,7 @@ FacesAsLines facesAsLines()
 
 void glPolygonMode(GLenum face, GLenum mode)
 {
+    logGlCall("glPolygonMode", {face, mode});
     if (face == GL_FRONT || face == GL_FRONT_AND_BACK) {
         polygonLines.front = mode == GL_LINE;
     }
@@ -27,10 +29,12 @@ void glPolygonMode(GLenum face, GLenum mode)
     }
 }
 
-void glShadeModel(GLenum)
+void glShadeModel(GLenum mode)
 {
+    logGlCall("glShadeModel", {mode});
 }
 
-void glHint(GLenum, GLenum)
+void glHint(GLenum target, GLenum mode)
 {
+    logGlCall("glHint", {target, mode});
 }

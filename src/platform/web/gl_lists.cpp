@@ -3,6 +3,7 @@
 // strip stays a strip, a quad becomes a strip of its two triangles, and
 // both go to the mesh of the list being compiled, or of the block alone
 // outside a list, drawn at its end. glCallList draws the list's buffers.
+#include "platform/web/gl_call_log.h"
 #include "platform/web/gl_matrices.h"
 #include "platform/web/gl_polygon_mode.h"
 #include "platform/web/recorded_mesh.h"
@@ -74,16 +75,19 @@ void executeRecording()
 
 void glBegin(GLenum mode)
 {
+    logGlCall("glBegin", {mode});
     block = BlockState{mode, true, 0, 0, {block.colour[0], block.colour[1], block.colour[2]}};
 }
 
 void glColor3f(GLfloat red, GLfloat green, GLfloat blue)
 {
+    logGlFloatCall("glColor3f", {red, green, blue});
     block.colour[0] = red, block.colour[1] = green, block.colour[2] = blue;
 }
 
 void glVertex3f(GLfloat x, GLfloat y, GLfloat z)
 {
+    logGlFloatCall("glVertex3f", {x, y, z});
     if (!block.open) {
         return;
     }
@@ -106,6 +110,7 @@ void glVertex3f(GLfloat x, GLfloat y, GLfloat z)
 
 void glEnd()
 {
+    logGlCall("glEnd");
     block.open = false;
     if (block.primitive == GL_TRIANGLE_STRIP) {
         appendIndex(lists.recording, STRIP_RESTART);
@@ -118,6 +123,7 @@ void glEnd()
 
 void glNewList(GLuint list, GLenum mode)
 {
+    logGlCall("glNewList", {list, mode});
     lists.recording = RecordedMesh{};
     lists.recordingName = list;
     lists.recordingMode = mode;
@@ -125,6 +131,7 @@ void glNewList(GLuint list, GLenum mode)
 
 void glEndList()
 {
+    logGlCall("glEndList");
     UploadedMesh& mesh = lists.compiled[lists.recordingName];
     releaseMesh(mesh);
     mesh = uploadMesh(lists.recording);
@@ -138,6 +145,7 @@ void glEndList()
 
 void glCallList(GLuint list)
 {
+    logGlCall("glCallList", {list});
     const auto found = lists.compiled.find(list);
     if (found != lists.compiled.end()) {
         drawMesh(found->second, modelViewProjection(), facesAsLines());
@@ -146,6 +154,7 @@ void glCallList(GLuint list)
 
 void glDeleteLists(GLuint list, GLsizei range)
 {
+    logGlCall("glDeleteLists", {list, range});
     for (GLsizei i = 0; i < range; ++i) {
         const auto found = lists.compiled.find(list + static_cast<GLuint>(i));
         if (found != lists.compiled.end()) {

@@ -1,6 +1,7 @@
 // glMatrixMode, glLoadIdentity, glRotatef, glTranslatef and glScalef on
 // float matrices, in the order of operations of Mesa's matrix code.
 #include "platform/web/gl_matrices.h"
+#include "platform/web/gl_call_log.h"
 
 #include <GL/gl.h>
 
@@ -102,16 +103,19 @@ Matrix4 modelViewProjection()
 
 void glMatrixMode(GLenum mode)
 {
+    logGlCall("glMatrixMode", {mode});
     matrices.mode = mode;
 }
 
 void glLoadIdentity()
 {
+    logGlCall("glLoadIdentity");
     currentMatrix() = IDENTITY;
 }
 
 void glRotatef(GLfloat angle, GLfloat x, GLfloat y, GLfloat z)
 {
+    logGlFloatCall("glRotatef", {angle, x, y, z});
     // The angle in radians is formed in double and rounded to float, whose
     // sine and cosine are taken in float, as Mesa does.
     const auto radians = static_cast<float>(angle * M_PI / 180.0);
@@ -126,6 +130,7 @@ void glRotatef(GLfloat angle, GLfloat x, GLfloat y, GLfloat z)
 
 void glTranslatef(GLfloat x, GLfloat y, GLfloat z)
 {
+    logGlFloatCall("glTranslatef", {x, y, z});
     Matrix4& m = currentMatrix();
     for (std::size_t row = 0; row < 4; ++row) {
         m[12 + row] = m[row] * x + m[4 + row] * y + m[8 + row] * z + m[12 + row];
@@ -134,6 +139,7 @@ void glTranslatef(GLfloat x, GLfloat y, GLfloat z)
 
 void glScalef(GLfloat x, GLfloat y, GLfloat z)
 {
+    logGlFloatCall("glScalef", {x, y, z});
     Matrix4& m = currentMatrix();
     for (std::size_t row = 0; row < 4; ++row) {
         m[row] *= x;

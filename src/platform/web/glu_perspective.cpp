@@ -1,10 +1,13 @@
-// gluPerspective as GLU computes it: the matrix in double, handed to GL,
-// which rounds it to float and multiplies the current matrix with it.
+// gluPerspective as GLU computes it: the matrix in double, handed to GL as
+// glMultMatrixd, which rounds it to float and multiplies the current matrix
+// with it.
+#include "platform/web/gl_call_log.h"
 #include "platform/web/gl_matrices.h"
 
 #include <GL/glu.h>
 
 #include <cmath>
+#include <cstddef>
 
 void gluPerspective(GLdouble fovy, GLdouble aspect, GLdouble zNear, GLdouble zFar)
 {
@@ -15,11 +18,16 @@ void gluPerspective(GLdouble fovy, GLdouble aspect, GLdouble zNear, GLdouble zFa
         return;
     }
     const double cotangent = std::cos(radians) / sine;
-    Matrix4 perspective{};
-    perspective[0] = static_cast<float>(cotangent / aspect);
-    perspective[5] = static_cast<float>(cotangent);
-    perspective[10] = static_cast<float>(-(zFar + zNear) / deltaZ);
-    perspective[11] = -1.0f;
-    perspective[14] = static_cast<float>(-2 * zNear * zFar / deltaZ);
-    multiplyCurrentMatrix(perspective);
+    double perspective[16] = {};
+    perspective[0] = cotangent / aspect;
+    perspective[5] = cotangent;
+    perspective[10] = -(zFar + zNear) / deltaZ;
+    perspective[11] = -1;
+    perspective[14] = -2 * zNear * zFar / deltaZ;
+    logGlDoubleCall("glMultMatrixd", perspective, 16);
+    Matrix4 rounded{};
+    for (std::size_t i = 0; i < rounded.size(); ++i) {
+        rounded[i] = static_cast<float>(perspective[i]);
+    }
+    multiplyCurrentMatrix(rounded);
 }

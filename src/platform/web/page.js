@@ -7,6 +7,13 @@ var vellacorPage = {
   log: [],
   frames: 0,
   hasEnded: false,
+  // Whether the program logs its GL calls (gl_call_log.h), as the page's
+  // address asks; they are read with glCalls() while it runs.
+  logsGlCalls: /[?&]log-gl-calls(&|$)/.test(location.search),
+
+  glCalls: function () {
+    return UTF8ToString(_vellacorGlCalls());
+  },
 
   write: function (stream, text) {
     vellacorPage.log.push({ stream: stream, text: text });

@@ -2,9 +2,12 @@
 # swap, and one HTML file that holds the page, its script and the module.
 set(VELLACOR_WEB_DIR ${CMAKE_CURRENT_LIST_DIR})
 set(VELLACOR_PLATFORM_PROGRAM_SOURCES
+  src/platform/web/gl_call_log.cpp
+  src/platform/web/gl_call_log_page.cpp
   src/platform/web/gl_matrices.cpp
   src/platform/web/glu_perspective.cpp
   src/platform/web/gl_fixed_state.cpp
+  src/platform/web/gl_webgl_state.cpp
   src/platform/web/gl_lists.cpp
   src/platform/web/recorded_mesh.cpp
   src/platform/web/webgl_mesh.cpp

@@ -3,6 +3,8 @@
 // matrices, against the WebGL stand-in.
 #include "webgl_stand_in.h"
 
+#include "platform/web/gl_call_log.h"
+
 #include <gtest/gtest.h>
 
 #include <GL/gl.h>
@@ -12,6 +14,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace {
@@ -189,3 +192,29 @@ TEST_F(WebGLLists, TheMatricesMapPointsAsTheTransformsDo)
 }
 
 } // namespace
+
+// The log that the page's GL calls are compared with the desktop's by: the
+// projection as GLU hands it to GL, in double, with the figures glibc's GLU
+// gives the Linux program; integers in decimal, floats by their bits.
+TEST_F(WebGLLists, TheCallLogHoldsEachCallWithItsArgumentsExactly)
+{
+    const std::size_t before = std::string(vellacorGlCalls()).size();
+    glMatrixMode(GL_PROJECTION);
+    gluPerspective(60.0, 1.0, 0.01, 30.0);
+    glBegin(GL_QUADS);
+    glColor3f(1.0f, 0.5f, -0.1f);
+    glEnd();
+    glDeleteLists(7, 2);
+    glMatrixMode(GL_MODELVIEW);
+    EXPECT_EQ(std::string(vellacorGlCalls()).substr(before),
+              "glMatrixMode 5889\n"
+              "glMultMatrixd 3ffbb67ae8584cac 0000000000000000 0000000000000000 0000000000000000 "
+              "0000000000000000 3ffbb67ae8584cac 0000000000000000 0000000000000000 0000000000000000 "
+              "0000000000000000 bff002bb48a493d9 bff0000000000000 0000000000000000 0000000000000000 "
+              "bf947ca0d254d981 0000000000000000\n"
+              "glBegin 7\n"
+              "glColor3f 3f800000 3f000000 bdcccccd\n"
+              "glEnd\n"
+              "glDeleteLists 7 2\n"
+              "glMatrixMode 5888\n");
+}

@@ -14,6 +14,7 @@ set(VELLACOR_PLATFORM_SYSTEM_TESTS
 add_executable(vellacor_web_gl_tests
   platform/web/gl_lists_test.cpp
   platform/web/webgl_stand_in.cpp
+  ${PROJECT_SOURCE_DIR}/src/platform/web/gl_call_log.cpp
   ${PROJECT_SOURCE_DIR}/src/platform/web/gl_lists.cpp
   ${PROJECT_SOURCE_DIR}/src/platform/web/gl_matrices.cpp
   ${PROJECT_SOURCE_DIR}/src/platform/web/glu_perspective.cpp

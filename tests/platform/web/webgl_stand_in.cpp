@@ -1,7 +1,12 @@
 // The WebGL stand-in: uploads kept whole, draws and releases logged.
 #include "webgl_stand_in.h"
 
+#include "platform/web/gl_call_log.h"
+
 WebGLStandIn webglStandIn;
+
+// The tests read the GL call log, as the page does when asked for it.
+const bool glCallsLogged = true;
 
 namespace {
 
