@@ -98,3 +98,11 @@ for run in "${runs[@]}"; do
   QEMU_CPU=$cpu VELLACOR_EMULATED_SVE_BITS=${run#*|} VELLACOR_EMULATED=1 \
     ctest --preset arm64 --parallel "$jobs"
 done
+
+# Whole grids, heights and flat cells, bit for bit as the Linux build's
+# (tests/fractal/grid_digests.cpp), on the emulated processor with the
+# widest vectors.
+cmake --preset test >/dev/null
+cmake --build --preset test --parallel "$jobs" --target vellacor_grid_digests
+diff <(build/test/tests/vellacor_grid_digests) <(QEMU_CPU=max,sve512=on qemu-aarch64 "$build/tests/vellacor_grid_digests")
+echo "the arm64 build's whole grids are the Linux build's"

@@ -2,7 +2,8 @@
 # The browser program: builds build/web/vellacor.html (one file: page,
 # script and module) and the unit tests with Debian's Emscripten, runs the
 # unit tests under node, checks the page's module for fused multiply-add and
-# relaxed-SIMD instructions, and runs it end to end in headless Chromium
+# relaxed-SIMD instructions, compares its whole grids with the Linux build's
+# (tests/fractal/grid_digests.cpp), and runs it end to end in headless Chromium
 # through chromium-driver (tests/e2e/test_web.py): title, window, console
 # text, keys and pointer, pictures, Escape's status, and every GL call the
 # page makes against the Linux program's (build/test, traced by apitrace in
@@ -50,6 +51,19 @@ timed "configuring" cmake --preset web
 timed "building" cmake --build --preset web --parallel 2
 timed "the unit tests under node" ctest --preset web --parallel 2
 
+# What the page is compared with: the Linux build's program, the probe its
+# runs are watched with, and its digests of whole grids.
+linux=build/test
+[ -f $linux/CMakeCache.txt ] || cmake --preset test
+timed "the Linux side" cmake --build --preset test --parallel 2 \
+  --target vellacor vellacor_glut_probe vellacor_grid_digests
+
+# Whole grids, heights and flat cells, bit for bit as the Linux build's.
+same_grids() {
+  diff <($linux/tests/vellacor_grid_digests) <(nodejs $build/tests/vellacor_grid_digests.js)
+}
+timed "whole grids against Linux's" same_grids
+
 # The check first refuses a module made to hold a relaxed fused
 # multiply-add, then reads the program's.
 planted=$build/relaxed_madd.wasm
@@ -59,11 +73,6 @@ if bash tests/program/no_fused_wasm_instructions.sh "$planted" >/dev/null 2>&1; 
   exit 1
 fi
 timed "the module's instructions" ctest --test-dir "$build" --output-on-failure -L disassembly
-
-# The Linux program and the probe its runs are watched with.
-linux=build/test
-[ -f $linux/CMakeCache.txt ] || cmake --preset test
-timed "the Linux program" cmake --build --preset test --parallel 2 --target vellacor vellacor_glut_probe
 
 # Debian's python3 sees python3-selenium; another python3 earlier on PATH
 # may not.

@@ -105,7 +105,15 @@ WINEPREFIX=$PWD/$build/wine-prefix wineserver --wait
 # docs/testing.md). The Linux program and the probe come from the test build,
 # which scripts/test.sh has made by now; by hand, they are made here.
 cmake --preset test >/dev/null
-cmake --build --preset test --parallel "$jobs" --target vellacor vellacor_glut_probe
+cmake --build --preset test --parallel "$jobs" --target vellacor vellacor_glut_probe vellacor_grid_digests
+
+# Whole grids, heights and flat cells, bit for bit as the Linux build's
+# (tests/fractal/grid_digests.cpp).
+same_grids() {
+  diff <(build/test/tests/vellacor_grid_digests) \
+    <(scripts/windows/wine-run.sh "$build/tests/vellacor_grid_digests.exe" | tr -d '\r')
+}
+timed "whole grids against Linux's" same_grids
 e2e() {
   local root=$PWD
   (cd tests/e2e &&
