@@ -13,6 +13,7 @@
 #include "step_limit.h"
 
 #include "fractal/flat_cells.h"
+#include "fractal/height_field.h"
 #include "fractal/kernel/escape_kernel.h"
 #include "fractal/kernel/escape_kernel_for_tests.h"
 #include "fractal/kernel/shortcut.h"
@@ -51,13 +52,13 @@ std::int64_t fillPlain(ViewerState& state)
     return 0;
 }
 
-// The grids as computeFractal fills them.
+// The grids as computeFractal fills them; the kernel's target is the best
+// one the dispatch may choose.
 std::int64_t fillFast(ViewerState& state)
 {
-    const std::int64_t target =
-        computeHeights(state.heights.values.get(), state.gridSize, state.maxIterations, state.heightInverted);
-    findStateFlatCells(state);
-    return target;
+    fillGrids(state.heights.values.get(), state.flatCells.values.get(), state.gridSize, state.maxIterations,
+              state.heightInverted);
+    return escapeKernelTargets().front();
 }
 
 // The steppings compared, by the steps their blocks take and whether the

@@ -81,18 +81,21 @@ HWY_INLINE FlatRuns flagRow(const std::uint16_t* row, const std::uint16_t* next,
     return counted;
 }
 
-FlatRuns FindFlatCells(const std::uint16_t* heights, std::uint8_t* flatCells, std::size_t n)
+FlatRuns FlagRows(const std::uint16_t* heights, std::uint8_t* flatCells, std::size_t n, std::size_t firstRow,
+                  std::size_t endRow)
 {
     // Every entry is written exactly once, so the mask needs no clearing
     // beforehand: the cells are flagged row by row, and the last row, which
     // has no cell, is written as 0.
     FlatRuns counted;
-    for (std::size_t i = 0; i + 1 < n; ++i) {
+    for (std::size_t i = firstRow; i < endRow && i + 1 < n; ++i) {
         const FlatRuns rowRuns = flagRow(heights + i * n, heights + (i + 1) * n, flatCells + i * n, n);
         counted.flatCells += rowRuns.flatCells;
         counted.runs += rowRuns.runs;
     }
-    std::fill(flatCells + (n - 1) * n, flatCells + n * n, std::uint8_t{0});
+    if (endRow == n) {
+        std::fill(flatCells + (n - 1) * n, flatCells + n * n, std::uint8_t{0});
+    }
     return counted;
 }
 
@@ -104,7 +107,7 @@ HWY_AFTER_NAMESPACE();
 
 namespace flat_cells {
 
-HWY_EXPORT(FindFlatCells);
+HWY_EXPORT(FlagRows);
 
 // The flat cells and runs of one row of flags; 32-bit sums, so that the
 // compiler adds whole vectors of flags at once.
@@ -121,12 +124,20 @@ static FlatRuns countRow(const std::uint8_t* flags, std::size_t n)
 
 } // namespace flat_cells
 
-FlatRuns findFlatCells(const std::uint16_t* heights, std::uint8_t* flatCells, int gridSize)
+FlatRuns findFlatCellsOfRows(const std::uint16_t* heights, std::uint8_t* flatCells, int gridSize, int firstRow,
+                             int endRow)
 {
-    if (gridSize <= 0) {
+    if (gridSize <= 0 || firstRow < 0 || endRow > gridSize || firstRow >= endRow) {
         return {};
     }
-    return HWY_DYNAMIC_DISPATCH(flat_cells::FindFlatCells)(heights, flatCells, static_cast<std::size_t>(gridSize));
+    return HWY_DYNAMIC_DISPATCH(flat_cells::FlagRows)(heights, flatCells, static_cast<std::size_t>(gridSize),
+                                                      static_cast<std::size_t>(firstRow),
+                                                      static_cast<std::size_t>(endRow));
+}
+
+FlatRuns findFlatCells(const std::uint16_t* heights, std::uint8_t* flatCells, int gridSize)
+{
+    return findFlatCellsOfRows(heights, flatCells, gridSize, 0, gridSize);
 }
 
 FlatRuns countFlatRuns(const std::uint8_t* flatCells, int gridSize)
