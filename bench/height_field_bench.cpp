@@ -52,13 +52,16 @@ std::int64_t fillPlain(ViewerState& state)
     return 0;
 }
 
-// The grids as computeFractal fills them; the kernel's target is the best
-// one the dispatch may choose.
+// Returned by a fill for "the best target the dispatch may choose", which
+// the timing looks up once, after its loop.
+constexpr std::int64_t BEST_TARGET = -1;
+
+// The grids as computeFractal fills them.
 std::int64_t fillFast(ViewerState& state)
 {
     fillGrids(state.heights.values.get(), state.flatCells.values.get(), state.gridSize, state.maxIterations,
               state.heightInverted);
-    return escapeKernelTargets().front();
+    return BEST_TARGET;
 }
 
 // The steppings compared, by the steps their blocks take and whether the
@@ -121,6 +124,9 @@ double timeComputation(benchmark::State& bench, ViewerState& state, Fill fill, c
         recordBaseline(pair, perIteration);
     } else {
         reportRatio(bench, pair, perIteration);
+    }
+    if (target == BEST_TARGET) {
+        target = escapeKernelTargets().front();
     }
     if (target != 0) {
         bench.SetLabel(hwy::TargetName(target));

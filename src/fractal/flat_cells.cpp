@@ -14,6 +14,29 @@
 #include <cstddef>
 #include <cstdint>
 
+// Compiled once, not per target: foreach_target.h includes this file again
+// for every target.
+#ifndef VELLACOR_FRACTAL_FLAT_CELLS_COUNT_ROW
+#define VELLACOR_FRACTAL_FLAT_CELLS_COUNT_ROW
+
+namespace flat_cells {
+
+// The flat cells and runs of one row of flags; 32-bit sums, so that the
+// compiler adds whole vectors of flags at once.
+static FlatRuns countRow(const std::uint8_t* flags, std::size_t n)
+{
+    unsigned flatCells = flags[0];
+    unsigned runs = flags[0];
+    for (std::size_t j = 1; j < n; ++j) {
+        flatCells += flags[j];
+        runs += static_cast<unsigned>(flags[j] & (flags[j - 1] ^ 1u));
+    }
+    return {flatCells, runs};
+}
+
+} // namespace flat_cells
+#endif
+
 HWY_BEFORE_NAMESPACE();
 namespace flat_cells {
 namespace HWY_NAMESPACE {
@@ -58,6 +81,35 @@ HWY_INLINE void flagCellsOneByOne(const std::uint16_t* row, const std::uint16_t*
     }
 }
 
+// Flags the vector of cells from j (from 1 on) and counts those of `counts`.
+HWY_INLINE void flagVectorOfCells(D16 d, hn::Rebind<std::uint8_t, D16> d8, const std::uint16_t* row,
+                                  const std::uint16_t* next, std::uint8_t* flags, std::size_t j, M16 counts,
+                                  FlatRuns& counted)
+{
+    const M16 flat = flatCellsAt(d, row, next, j);
+    const M16 flatBefore = flatCellsAt(d, row, next, j - 1);
+    hn::StoreU(hn::DemoteTo(d8, hn::IfThenElseZero(flat, hn::Set(d, 1))), d8, flags + j);
+    counted.flatCells += hn::CountTrue(d, hn::And(flat, counts));
+    counted.runs += hn::CountTrue(d, hn::And(hn::AndNot(flatBefore, flat), counts));
+}
+
+#if HWY_TARGET == HWY_SCALAR || HWY_TARGET == HWY_EMU128 || HWY_TARGET == HWY_SSSE3
+
+// Where vectors are one lane, emulated, or count their mask lanes without a
+// population count instruction, the cells go one by one, branch-free, and
+// the compiler forms its own vectors of them.
+HWY_INLINE FlatRuns flagRow(const std::uint16_t* row, const std::uint16_t* next, std::uint8_t* flags, std::size_t n)
+{
+    for (std::size_t j = 0; j + 1 < n; ++j) {
+        flags[j] = flatFlag(row, next, j);
+    }
+    flags[n - 1] = 0;
+    // Counted while the row is still in the cache.
+    return countRow(flags, n);
+}
+
+#else
+
 // Flags the n - 1 cells of a row and clears the last column's entry; the
 // whole vectors take the cells from 1 on while their right neighbours lie
 // in the row.
@@ -70,16 +122,22 @@ HWY_INLINE FlatRuns flagRow(const std::uint16_t* row, const std::uint16_t* next,
     flagCellsOneByOne(row, next, flags, 0, std::min<std::size_t>(1, n - 1), counted);
     std::size_t j = 1;
     for (; j + lanes < n; j += lanes) {
-        const M16 flat = flatCellsAt(d, row, next, j);
-        const M16 flatBefore = flatCellsAt(d, row, next, j - 1);
-        hn::StoreU(hn::DemoteTo(d8, hn::IfThenElseZero(flat, hn::Set(d, 1))), d8, flags + j);
-        counted.flatCells += hn::CountTrue(d, flat);
-        counted.runs += hn::CountTrue(d, hn::AndNot(flatBefore, flat));
+        flagVectorOfCells(d, d8, row, next, flags, j, hn::FirstN(d, lanes), counted);
+    }
+    if (j > 1 && j < n - 1) {
+        // The cells left are the last ones of a vector that ends with the
+        // row's last cell; its cells before j are flagged again alike, and
+        // not counted again.
+        const std::size_t start = n - 1 - lanes;
+        flagVectorOfCells(d, d8, row, next, flags, start, hn::Not(hn::FirstN(d, j - start)), counted);
+        j = n - 1;
     }
     flagCellsOneByOne(row, next, flags, std::max<std::size_t>(j, 1), n - 1, counted);
     flags[n - 1] = 0;
     return counted;
 }
+
+#endif
 
 FlatRuns FlagRows(const std::uint16_t* heights, std::uint8_t* flatCells, std::size_t n, std::size_t firstRow,
                   std::size_t endRow)
@@ -108,19 +166,6 @@ HWY_AFTER_NAMESPACE();
 namespace flat_cells {
 
 HWY_EXPORT(FlagRows);
-
-// The flat cells and runs of one row of flags; 32-bit sums, so that the
-// compiler adds whole vectors of flags at once.
-static FlatRuns countRow(const std::uint8_t* flags, std::size_t n)
-{
-    unsigned flatCells = flags[0];
-    unsigned runs = flags[0];
-    for (std::size_t j = 1; j < n; ++j) {
-        flatCells += flags[j];
-        runs += static_cast<unsigned>(flags[j] & (flags[j - 1] ^ 1u));
-    }
-    return {flatCells, runs};
-}
 
 } // namespace flat_cells
 
