@@ -112,19 +112,32 @@ std::int64_t computeHeightsOfRectangle(std::uint16_t* heights, const double* col
 // computes one grid at a time.
 static double columnTable[MAX_GRID_SIZE + escape_kernel::ROW_PADDING];
 static double rowTable[MAX_GRID_SIZE];
+// The grid size the tables hold the coordinates of, 0 before the first:
+// a grid computed band by band fills them once, not once a band.
+static int tablesGridSize = 0;
+
+static void fillSampleTables(int gridSize)
+{
+    if (tablesGridSize == gridSize) {
+        return;
+    }
+    // Every row's real parts are the same running sums, and so are the
+    // imaginary parts of the rows: one table of each is the whole grid.
+    const auto n = static_cast<std::size_t>(gridSize);
+    fillSampleCoordinates(columnTable, WINDOW_LEFT, gridSize);
+    std::fill_n(columnTable + n, escape_kernel::ROW_PADDING, 0.0);
+    fillSampleCoordinates(rowTable, WINDOW_BOTTOM, gridSize);
+    tablesGridSize = gridSize;
+}
 
 // The heights of rows firstRow to endRow - 1 of the grid, with the given
 // stepping; the rows are valid ones of a grid of at most MAX_GRID_SIZE.
 static std::int64_t computeRowsWithStepping(std::uint16_t* heights, int gridSize, int maxIterations,
                                             bool heightInverted, EscapeStepping stepping, int firstRow, int endRow)
 {
-    // Every row's real parts are the same running sums, and so are the
-    // imaginary parts of the rows: one table of each is the whole grid.
     const auto n = static_cast<std::size_t>(gridSize);
     const auto first = static_cast<std::size_t>(firstRow);
-    fillSampleCoordinates(columnTable, WINDOW_LEFT, gridSize);
-    std::fill_n(columnTable + n, escape_kernel::ROW_PADDING, 0.0);
-    fillSampleCoordinates(rowTable, WINDOW_BOTTOM, gridSize);
+    fillSampleTables(gridSize);
     return computePadded(heights + first * n, columnTable, n, rowTable + first,
                          static_cast<std::size_t>(endRow) - first, maxIterations, heightInverted, stepping);
 }
