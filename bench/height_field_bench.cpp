@@ -10,10 +10,13 @@
 // and multiplies it by the exact number of steps the plain loop takes over
 // the whole grid (counted from the heights), and reports that as its time.
 #include "bench_ratio.h"
+#include "step_limit.h"
 
 #include "fractal/flat_cells.h"
+#include "fractal/height_field.h"
 #include "fractal/kernel/escape_kernel.h"
 #include "fractal/kernel/escape_kernel_for_tests.h"
+#include "fractal/kernel/shortcut.h"
 #include "fractal/sample_window.h"
 #include "memory_guard/compute_fractal.h"
 #include "plain_loop.h"
@@ -22,8 +25,10 @@
 #include <benchmark/benchmark.h>
 #include <hwy/targets.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -47,13 +52,16 @@ std::int64_t fillPlain(ViewerState& state)
     return 0;
 }
 
+// Returned by a fill for "the best target the dispatch may choose", which
+// the timing looks up once, after its loop.
+constexpr std::int64_t BEST_TARGET = -1;
+
 // The grids as computeFractal fills them.
 std::int64_t fillFast(ViewerState& state)
 {
-    const std::int64_t target =
-        computeHeights(state.heights.values.get(), state.gridSize, state.maxIterations, state.heightInverted);
-    findStateFlatCells(state);
-    return target;
+    fillGrids(state.heights.values.get(), state.flatCells.values.get(), state.gridSize, state.maxIterations,
+              state.heightInverted);
+    return BEST_TARGET;
 }
 
 // The steppings compared, by the steps their blocks take and whether the
@@ -102,7 +110,7 @@ ViewerState stateOfArguments(const benchmark::State& bench)
 // Times `fill` on the benchmark's grid and cap; a baseline records its
 // time under `pair` for the next line's ratio. The kernel's lines are
 // labelled with the target that computed them.
-void timeComputation(benchmark::State& bench, ViewerState& state, Fill fill, const std::string& pair, bool baseline)
+double timeComputation(benchmark::State& bench, ViewerState& state, Fill fill, const std::string& pair, bool baseline)
 {
     std::int64_t target = 0;
     const double start = nowSeconds();
@@ -117,9 +125,13 @@ void timeComputation(benchmark::State& bench, ViewerState& state, Fill fill, con
     } else {
         reportRatio(bench, pair, perIteration);
     }
+    if (target == BEST_TARGET) {
+        target = escapeKernelTargets().front();
+    }
     if (target != 0) {
         bench.SetLabel(hwy::TargetName(target));
     }
+    return perIteration;
 }
 
 void runComputeFractal(benchmark::State& bench, Fill fill, bool baseline)
@@ -215,7 +227,118 @@ bool registerPairs(const char* baselineName, BenchmarkFunction baseline, const c
     return true;
 }
 
+// The machine's limit for the step on each target: CPU seconds per lane-step,
+// the lowest measured so far in this run (other work on the machine only
+// ever slows a measurement down).
+std::map<std::int64_t, double>& stepLimits()
+{
+    static std::map<std::int64_t, double> limits;
+    return limits;
+}
+
+// Steps per vector of one call of the limit's loop: long enough that the
+// call's start and end vanish, short enough for many repetitions.
+constexpr std::int64_t LIMIT_STEPS = 1 << 14;
+
+void BM_StepLimit(benchmark::State& bench, std::int64_t target, bool eightVectors)
+{
+    hwy::SetSupportedTargetsForTest(target);
+    const auto laneStepsPerCall = static_cast<double>(LIMIT_STEPS * lanesOfDispatchedTarget() * (eightVectors ? 8 : 4));
+    std::int64_t counted = 0;
+    const double start = nowSeconds();
+    for (auto _ : bench) {
+        counted += stepNeverEscaping(LIMIT_STEPS, eightVectors);
+    }
+    const double seconds = nowSeconds() - start;
+    hwy::SetSupportedTargetsForTest(0);
+    benchmark::DoNotOptimize(counted);
+    const double perLaneStep = seconds / (static_cast<double>(bench.iterations()) * laneStepsPerCall);
+    const auto known = stepLimits().find(target);
+    stepLimits()[target] = known == stepLimits().end() ? perLaneStep : std::min(known->second, perLaneStep);
+    bench.counters["ns_per_lane_step"] = 1e9 * perLaneStep;
+    bench.SetLabel(hwy::TargetName(target));
+}
+
+// The exact work of a grid: the steps of its samples that the cardioid and
+// bulb shortcut does not settle, as the plain loop takes them.
+double exactWork(const ViewerState& state)
+{
+    const std::vector<double> columnCx = sampleCoordinates(WINDOW_LEFT, state.gridSize);
+    const std::vector<double> rowCy = sampleCoordinates(WINDOW_BOTTOM, state.gridSize);
+    const std::uint16_t* height = state.heights.values.get();
+    double steps = 0.0;
+    for (double cy : rowCy) {
+        for (double cx : columnCx) {
+            steps += settledByShortcut(cx, cy) ? 0.0 : plainSteps(*height, state.maxIterations);
+            ++height;
+        }
+    }
+    return steps;
+}
+
+// computeFractal's kernel and mask on one target, against the plain loop
+// timed just before it and against the grid's work at the target's limit.
+void BM_KernelAgainstLimit(benchmark::State& bench, std::int64_t target)
+{
+    ViewerState state = stateOfArguments(bench);
+    const double work = exactWork(state);
+    hwy::SetSupportedTargetsForTest(target);
+    const double seconds = timeComputation(bench, state, fillFast, pairName(state), false);
+    hwy::SetSupportedTargetsForTest(0);
+    const auto limit = stepLimits().find(target);
+    if (limit != stepLimits().end()) {
+        bench.counters["x_limit"] = seconds / (work * limit->second);
+    }
+    bench.counters["work_M"] = work * 1e-6;
+}
+
+// The grids of the table against the limit, each with its plain loop first:
+// timed whole at (2048, 25), over every 64th row elsewhere, where it runs
+// for seconds.
+struct LimitGrid {
+    int gridSize;
+    int maxIterations;
+    bool plainWhole;
+};
+
+constexpr LimitGrid LIMIT_GRIDS[] = {{2048, 25, true},   {2048, 250, false}, {2048, 400, false},
+                                     {4096, 100, false}, {8192, 25, false},  {16384, 25, false}};
+
+bool registerLimitTable()
+{
+    const std::vector<std::int64_t> targets = escapeKernelTargets();
+    for (std::int64_t target : targets) {
+        for (bool eight : {false, true}) {
+            const std::string name = std::string("BM_StepLimit/") + hwy::TargetName(target) + (eight ? "/8" : "/4");
+            benchmark::RegisterBenchmark(name.c_str(), BM_StepLimit, target, eight);
+        }
+    }
+    for (const LimitGrid& grid : LIMIT_GRIDS) {
+        if (grid.plainWhole) {
+            benchmark::RegisterBenchmark("BM_LimitTable_Plain", BM_ComputeFractalPlain)
+                ->Apply(gridsAndCaps)
+                ->Args({grid.gridSize, grid.maxIterations});
+        } else {
+            benchmark::RegisterBenchmark("BM_LimitTable_PlainEstimated", BM_ComputeFractalPlainEstimated)
+                ->Apply(gridsAndCaps)
+                ->Args({grid.gridSize, grid.maxIterations})
+                ->UseManualTime()
+                ->Iterations(1);
+        }
+        for (std::int64_t target : targets) {
+            const std::string name = std::string("BM_LimitTable_Kernel/") + hwy::TargetName(target);
+            benchmark::RegisterBenchmark(name.c_str(), BM_KernelAgainstLimit, target)
+                ->Apply(gridsAndCaps)
+                ->Args({grid.gridSize, grid.maxIterations});
+        }
+    }
+    return true;
+}
+
 } // namespace
+
+// The limit of the step on every target, then computeFractal against it.
+[[maybe_unused]] static const bool limitTable = registerLimitTable();
 
 // Each baseline is registered right before the line it is compared with.
 BENCHMARK(BM_ComputeFractalPlain)->Apply(gridsAndCaps)->Args({128, 25});

@@ -17,5 +17,12 @@ struct FlatRuns {
 // needs no clearing. Returns what it marked, counted as it went.
 FlatRuns findFlatCells(const std::uint16_t* heights, std::uint8_t* flatCells, int gridSize);
 
+// findFlatCells over rows firstRow to endRow - 1 of the mask only, which
+// read the heights of rows firstRow to endRow (the next row's too): the
+// mask of a grid computed a band of rows at a time, flagged while the band
+// is still in the cache. Returns what it marked in those rows.
+FlatRuns findFlatCellsOfRows(const std::uint16_t* heights, std::uint8_t* flatCells, int gridSize, int firstRow,
+                             int endRow);
+
 // The flat cells and runs of a mask of gridSize^2 flags.
 FlatRuns countFlatRuns(const std::uint8_t* flatCells, int gridSize);

@@ -2,6 +2,8 @@
 // beyond: counts at the cap, sums, named samples, both conventions, and the
 // plain per-sample escape count.
 #include "computed_grid.h"
+#include "fractal/height_field.h"
+#include "fractal/kernel/escape_kernel.h"
 #include "memory_guard/compute_fractal.h"
 #include "state/viewer_state.h"
 
@@ -12,6 +14,7 @@
 #include <cstdint>
 #include <numeric>
 #include <span>
+#include <string>
 #include <vector>
 
 namespace {
@@ -148,6 +151,45 @@ TEST(HeightField, SizesOtherThanPowersOfTwoUseRunningSums)
             cx += step;
         }
         cy += step;
+    }
+}
+
+// The first grid size from `from` on whose bands leave a last band of one
+// row: the mask of its last cells then waits for that row alone.
+int sizeWithOneRowLastBand(int from, int maxIterations)
+{
+    int n = from;
+    while (n % heightRowsPerBand(n, maxIterations) != 1) {
+        ++n;
+    }
+    return n;
+}
+
+// fillGrids computes large grids band by band and flags each band's cells as
+// it goes: heights, mask and figures must be those of the whole grid at
+// once, whatever the bands' edges.
+TEST(HeightField, BandsGiveTheWholeGridsHeightsMaskAndFigures)
+{
+    struct Case {
+        int gridSize, maxIterations;
+        bool heightInverted;
+    };
+    const Case cases[] = {
+        {700, 25, false}, {1000, 100, true}, {sizeWithOneRowLastBand(300, 25), 25, false}, {1200, 0, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("grid " + std::to_string(c.gridSize) + ", cap " + std::to_string(c.maxIterations));
+        ASSERT_LT(heightRowsPerBand(c.gridSize, c.maxIterations), c.gridSize) << "one band only";
+        const std::size_t entries = gridEntryCount(c.gridSize);
+        std::vector<std::uint16_t> heights(entries, 0xBEEF);
+        std::vector<std::uint8_t> mask(entries, 0xA5);
+        const FlatRuns found = fillGrids(heights.data(), mask.data(), c.gridSize, c.maxIterations, c.heightInverted);
+        ASSERT_EQ(heights, plainHeights(c.gridSize, c.maxIterations, c.heightInverted));
+        std::vector<std::uint8_t> wholeMask(entries);
+        findFlatCells(heights.data(), wholeMask.data(), c.gridSize);
+        EXPECT_EQ(mask, wholeMask);
+        const FlatRuns counted = countFlatRuns(wholeMask.data(), c.gridSize);
+        EXPECT_EQ(found.flatCells, counted.flatCells);
+        EXPECT_EQ(found.runs, counted.runs);
     }
 }
 

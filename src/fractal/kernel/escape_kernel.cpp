@@ -112,12 +112,14 @@ std::int64_t computeHeightsOfRectangle(std::uint16_t* heights, const double* col
 // computes one grid at a time.
 static double columnTable[MAX_GRID_SIZE + escape_kernel::ROW_PADDING];
 static double rowTable[MAX_GRID_SIZE];
+// The grid size the tables hold the coordinates of, 0 before the first:
+// a grid computed band by band fills them once, not once a band.
+static int tablesGridSize = 0;
 
-std::int64_t computeHeightsWithStepping(std::uint16_t* heights, int gridSize, int maxIterations, bool heightInverted,
-                                        EscapeStepping stepping)
+static void fillSampleTables(int gridSize)
 {
-    if (gridSize < 1 || gridSize > MAX_GRID_SIZE) {
-        return 0;
+    if (tablesGridSize == gridSize) {
+        return;
     }
     // Every row's real parts are the same running sums, and so are the
     // imaginary parts of the rows: one table of each is the whole grid.
@@ -125,12 +127,51 @@ std::int64_t computeHeightsWithStepping(std::uint16_t* heights, int gridSize, in
     fillSampleCoordinates(columnTable, WINDOW_LEFT, gridSize);
     std::fill_n(columnTable + n, escape_kernel::ROW_PADDING, 0.0);
     fillSampleCoordinates(rowTable, WINDOW_BOTTOM, gridSize);
-    return computePadded(heights, columnTable, n, rowTable, n, maxIterations, heightInverted, stepping);
+    tablesGridSize = gridSize;
+}
+
+// The heights of rows firstRow to endRow - 1 of the grid, with the given
+// stepping; the rows are valid ones of a grid of at most MAX_GRID_SIZE.
+static std::int64_t computeRowsWithStepping(std::uint16_t* heights, int gridSize, int maxIterations,
+                                            bool heightInverted, EscapeStepping stepping, int firstRow, int endRow)
+{
+    const auto n = static_cast<std::size_t>(gridSize);
+    const auto first = static_cast<std::size_t>(firstRow);
+    fillSampleTables(gridSize);
+    return computePadded(heights + first * n, columnTable, n, rowTable + first,
+                         static_cast<std::size_t>(endRow) - first, maxIterations, heightInverted, stepping);
+}
+
+std::int64_t computeHeightsWithStepping(std::uint16_t* heights, int gridSize, int maxIterations, bool heightInverted,
+                                        EscapeStepping stepping)
+{
+    if (gridSize < 1 || gridSize > MAX_GRID_SIZE) {
+        return 0;
+    }
+    return computeRowsWithStepping(heights, gridSize, maxIterations, heightInverted, stepping, 0, gridSize);
 }
 
 std::int64_t computeHeights(std::uint16_t* heights, int gridSize, int maxIterations, bool heightInverted)
 {
     return computeHeightsWithStepping(heights, gridSize, maxIterations, heightInverted, steppingForCap(maxIterations));
+}
+
+std::int64_t computeHeightRows(std::uint16_t* heights, int gridSize, int maxIterations, bool heightInverted,
+                               int firstRow, int endRow)
+{
+    if (gridSize < 1 || gridSize > MAX_GRID_SIZE || firstRow < 0 || endRow > gridSize || firstRow >= endRow) {
+        return 0;
+    }
+    return computeRowsWithStepping(heights, gridSize, maxIterations, heightInverted, steppingForCap(maxIterations),
+                                   firstRow, endRow);
+}
+
+int heightRowsPerBand(int gridSize, int maxIterations)
+{
+    if (gridSize < 1 || steppingForCap(maxIterations).detectCycles) {
+        return std::max(gridSize, 1);
+    }
+    return std::max(2, static_cast<int>(escape_kernel::BAND_SAMPLES) / gridSize);
 }
 
 std::vector<std::int64_t> escapeKernelTargets()

@@ -17,3 +17,13 @@
 // Highway target bit of the instruction set that computed it (0 where no
 // step was taken: a cap below 1 or an empty grid).
 std::int64_t computeHeights(std::uint16_t* heights, int gridSize, int maxIterations, bool heightInverted);
+
+// computeHeights for rows firstRow to endRow - 1 of the grid only; the other
+// rows' heights are left as they are. Every height is the one computeHeights
+// stores: a grid may be computed a band of rows at a time.
+std::int64_t computeHeightRows(std::uint16_t* heights, int gridSize, int maxIterations, bool heightInverted,
+                               int firstRow, int endRow);
+
+// Rows of the bands in which a caller best computes a grid with
+// computeHeightRows (the whole grid where bands do not pay).
+int heightRowsPerBand(int gridSize, int maxIterations);

@@ -42,6 +42,15 @@ inline constexpr std::size_t LOG_CAPACITY = 1024;
 // next one; a power of two, so that counting passes to it is cheap.
 inline constexpr unsigned CHECK_INTERVAL = 16;
 
+// Samples of one band of rows when a grid is computed band by band
+// (heightRowsPerBand): small enough that the band's heights and flags stay
+// in the core's own cache from the kernel to the flat-cell mask, large
+// enough that the refill's lanes seldom idle at a band's end. Bands are
+// used only below CYCLES_FROM_CAP: above it a band's longest orbits keep
+// the refill's other lanes idle for longer than the mask's pass over main
+// memory takes.
+inline constexpr std::size_t BAND_SAMPLES = std::size_t{1} << 17;
+
 // Entries the stages may read past the end of a row's real parts, and past
 // the pending samples of the queue: one whole vector for each vector of the
 // refill or of a block.
