@@ -109,23 +109,35 @@ HWY_AFTER_NAMESPACE();
 
 #if HWY_ONCE
 
+// Inside the namespace, with the per-target functions unqualified: a build
+// that compiles a single target turns HWY_DYNAMIC_DISPATCH(F) into that
+// target's namespace followed by F.
 namespace escape_kernel {
 
 HWY_EXPORT(StepFour);
 HWY_EXPORT(StepEight);
 HWY_EXPORT(LanesOfTarget);
 
+static std::int64_t dispatchSteps(std::int64_t steps, bool eightVectors)
+{
+    return eightVectors ? HWY_DYNAMIC_DISPATCH(StepEight)(steps) : HWY_DYNAMIC_DISPATCH(StepFour)(steps);
+}
+
+static std::int64_t dispatchLanes()
+{
+    return HWY_DYNAMIC_DISPATCH(LanesOfTarget)();
+}
+
 } // namespace escape_kernel
 
 std::int64_t stepNeverEscaping(std::int64_t steps, bool eightVectors)
 {
-    return eightVectors ? HWY_DYNAMIC_DISPATCH(escape_kernel::StepEight)(steps)
-                        : HWY_DYNAMIC_DISPATCH(escape_kernel::StepFour)(steps);
+    return escape_kernel::dispatchSteps(steps, eightVectors);
 }
 
 std::int64_t lanesOfDispatchedTarget()
 {
-    return HWY_DYNAMIC_DISPATCH(escape_kernel::LanesOfTarget)();
+    return escape_kernel::dispatchLanes();
 }
 
 #endif // HWY_ONCE

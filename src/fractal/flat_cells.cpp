@@ -163,9 +163,18 @@ HWY_AFTER_NAMESPACE();
 
 #if HWY_ONCE
 
+// Inside the namespace, with the per-target function unqualified: a build
+// that compiles a single target turns HWY_DYNAMIC_DISPATCH(F) into that
+// target's namespace followed by F.
 namespace flat_cells {
 
 HWY_EXPORT(FlagRows);
+
+static FlatRuns dispatchFlagRows(const std::uint16_t* heights, std::uint8_t* flatCells, std::size_t n,
+                                 std::size_t firstRow, std::size_t endRow)
+{
+    return HWY_DYNAMIC_DISPATCH(FlagRows)(heights, flatCells, n, firstRow, endRow);
+}
 
 } // namespace flat_cells
 
@@ -175,9 +184,8 @@ FlatRuns findFlatCellsOfRows(const std::uint16_t* heights, std::uint8_t* flatCel
     if (gridSize <= 0 || firstRow < 0 || endRow > gridSize || firstRow >= endRow) {
         return {};
     }
-    return HWY_DYNAMIC_DISPATCH(flat_cells::FlagRows)(heights, flatCells, static_cast<std::size_t>(gridSize),
-                                                      static_cast<std::size_t>(firstRow),
-                                                      static_cast<std::size_t>(endRow));
+    return flat_cells::dispatchFlagRows(heights, flatCells, static_cast<std::size_t>(gridSize),
+                                        static_cast<std::size_t>(firstRow), static_cast<std::size_t>(endRow));
 }
 
 FlatRuns findFlatCells(const std::uint16_t* heights, std::uint8_t* flatCells, int gridSize)
