@@ -145,15 +145,7 @@ TYPED = {"minus": "-", "equal": "=", "Up": "\ue013", "Left": "\ue012", "Down": "
 def linux_calls(steps):
     """The Linux program's GL calls through the steps, read from its trace
     once it has ended, and its exit status."""
-    with process.XServer() as x, process.Viewer(x) as viewer:
-        viewer.start()
-        for kind, *args in steps:
-            if kind == "point":
-                viewer.point(*args)
-            else:
-                viewer.key(args[0], frames=2 if args[0] in SHIFTED else 1)
-        status = viewer.quit()
-        return logs.call_lines(viewer.trace_path), status
+    return process.run_traced(steps, logs.call_lines)
 
 
 def page_calls(browser, steps):

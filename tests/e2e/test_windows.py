@@ -142,23 +142,13 @@ SCENARIOS = {
 # The compilations each scenario makes: the first frame's, one per grid or
 # shading key.
 COMPILATIONS = {"start-up": 1, "tour": 3, "shading": 6}
-# The frames the Linux program's input callbacks draw for a step: Shift
-# reaches the special-key callback first, and draws a frame of its own.
-LINUX_FRAMES = {"plus": 2}
 
 
 def run_linux(steps):
     """Terrain lists and exit status of the Linux program; each step waits
     for the probe's marker of its callbacks."""
-    with process.XServer() as x, process.Viewer(x) as viewer:
-        viewer.start()
-        for kind, *args in steps:
-            if kind == "point":
-                viewer.point(*args)
-            else:
-                viewer.key(args[0], frames=LINUX_FRAMES.get(args[0], 1))
-        status = viewer.quit()
-        return logs.terrain_lists(viewer.trace_path), status, None
+    lists, status = process.run_traced(steps, logs.terrain_lists)
+    return lists, status, None
 
 
 def run_windows(steps, with_calls):

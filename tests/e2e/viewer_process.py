@@ -58,6 +58,10 @@ KEY_CALLBACKS = {
     "Down": ("special", (103,)), "Page_Up": ("special", (104,)), "Shift_L": ("special", (112,)),
 }
 
+# The keys xdotool types with Shift held: Shift reaches the special-key
+# callback first, and draws a frame of its own.
+SHIFTED_KEYS = {"plus", "underscore", "exclam", "at", *"ABCDEFGHIJKLMNOPQRSTUVWXYZ"}
+
 # X's mouse buttons 1, 2 and 3 as the toolkit numbers them; GLUT_UP.
 GLUT_BUTTONS = {1: 0, 2: 1, 3: 2}
 GLUT_UP = 1
@@ -321,3 +325,19 @@ class Viewer:
             self.process.kill()
             self.process.wait()
             raise AssertionError("the viewer did not end")
+
+
+def run_traced(steps, read_trace):
+    """Runs the viewer in its own X server through `steps` (("point", x, y)
+    or ("key", keysym)), each waiting for its callbacks' frames, then
+    Escape; returns read_trace(the finished run's trace path) and the exit
+    status."""
+    with XServer() as x, Viewer(x) as viewer:
+        viewer.start()
+        for kind, *args in steps:
+            if kind == "point":
+                viewer.point(*args)
+            else:
+                viewer.key(args[0], frames=2 if args[0] in SHIFTED_KEYS else 1)
+        status = viewer.quit()
+        return read_trace(viewer.trace_path), status
