@@ -175,7 +175,9 @@ TEST(HeightField, BandsGiveTheWholeGridsHeightsMaskAndFigures)
         bool heightInverted;
     };
     const Case cases[] = {
-        {700, 25, false}, {1000, 100, true}, {sizeWithOneRowLastBand(300, 25), 25, false}, {1200, 0, false}};
+        {700, 25, false}, {1000, 100, true}, {sizeWithOneRowLastBand(300, 25), 25, false}, {1200, 0, false},
+        // Upper halves copied from the lower, the mirror's first row within a band.
+        {1024, 25, false}, {512, 250, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE("grid " + std::to_string(c.gridSize) + ", cap " + std::to_string(c.maxIterations));
         ASSERT_LT(heightRowsPerBand(c.gridSize, c.maxIterations), c.gridSize) << "one band only";
@@ -190,6 +192,20 @@ TEST(HeightField, BandsGiveTheWholeGridsHeightsMaskAndFigures)
         const FlatRuns counted = countFlatRuns(wholeMask.data(), c.gridSize);
         EXPECT_EQ(found.flatCells, counted.flatCells);
         EXPECT_EQ(found.runs, counted.runs);
+    }
+}
+
+// Rows are copied from their mirror images only where the running sums of
+// the imaginary parts are exact opposites: at the viewer's sizes, and never
+// where they drift (100, 700) or where no row has a partner (1, 2).
+TEST(HeightField, MirroredRowsAreThoseWithExactlyOppositePartners)
+{
+    struct Case {
+        int gridSize, firstMirrored;
+    };
+    const Case cases[] = {{128, 65}, {4096, 2049}, {3, 2}, {1, 1}, {2, 2}, {100, 100}, {700, 700}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(firstMirroredRow(c.gridSize), c.firstMirrored) << "grid " << c.gridSize;
     }
 }
 

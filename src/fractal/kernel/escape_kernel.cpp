@@ -166,6 +166,23 @@ std::int64_t computeHeightRows(std::uint16_t* heights, int gridSize, int maxIter
                                    firstRow, endRow);
 }
 
+int firstMirroredRow(int gridSize)
+{
+    if (gridSize < 1 || gridSize > MAX_GRID_SIZE) {
+        return std::max(gridSize, 0);
+    }
+    fillSampleTables(gridSize);
+    // Row 0 has no partner (its mirror, the window's upper edge, is not
+    // sampled), nor has the middle row of an even grid, on the real axis.
+    const int first = gridSize / 2 + 1;
+    for (int i = first; i < gridSize; ++i) {
+        if (rowTable[gridSize - i] != -rowTable[i]) {
+            return gridSize;
+        }
+    }
+    return first;
+}
+
 int heightRowsPerBand(int gridSize, int maxIterations)
 {
     if (gridSize < 1 || steppingForCap(maxIterations).detectCycles) {

@@ -27,3 +27,10 @@ std::int64_t computeHeightRows(std::uint16_t* heights, int gridSize, int maxIter
 // Rows of the bands in which a caller best computes a grid with
 // computeHeightRows (the whole grid where bands do not pay).
 int heightRowsPerBand(int gridSize, int maxIterations);
+
+// The first row of a grid of gridSize rows from which every row i holds the
+// heights of row gridSize - i: their imaginary parts are exact opposites,
+// so their orbits are mirror images in the real axis, step by step and bit
+// for bit, and their escape counts are equal. gridSize where the rows'
+// running sums are not so paired (no row is then mirrored).
+int firstMirroredRow(int gridSize);
