@@ -62,20 +62,22 @@ void runPipeline(D d, KernelRun& run, ResultLog& log)
 {
     const DI di;
     const VI cap = hn::Set(di, static_cast<std::int64_t>(run.rectangle.maxIterations));
-    // Three named refill vectors, not an array: vectors cannot be array elements on
+    // Four named refill vectors, not an array: vectors cannot be array elements on
     // SVE, and named locals stay in registers everywhere.
-    static_assert(REFILL_VECTORS == 3);
+    static_assert(REFILL_VECTORS == 4);
     V x0, y0, xsq0, ysq0, cx0, cy0, savedX0, savedY0, x1, y1, xsq1, ysq1, cx1, cy1, savedX1, savedY1;
-    V x2, y2, xsq2, ysq2, cx2, cy2, savedX2, savedY2;
-    VI deadline0, index0, deadline1, index1, deadline2, index2;
+    V x2, y2, xsq2, ysq2, cx2, cy2, savedX2, savedY2, x3, y3, xsq3, ysq3, cx3, cy3, savedX3, savedY3;
+    VI deadline0, index0, deadline1, index1, deadline2, index2, deadline3, index3;
     const RefillVector refill0{x0, y0, xsq0, ysq0, cx0, cy0, deadline0, index0, savedX0, savedY0};
     const RefillVector refill1{x1, y1, xsq1, ysq1, cx1, cy1, deadline1, index1, savedX1, savedY1};
     const RefillVector refill2{x2, y2, xsq2, ysq2, cx2, cy2, deadline2, index2, savedX2, savedY2};
+    const RefillVector refill3{x3, y3, xsq3, ysq3, cx3, cy3, deadline3, index3, savedX3, savedY3};
 
     topUpQueue(d, run);
     std::ptrdiff_t busyLanes = startRefillVector(d, refill0, run, cap);
     busyLanes += startRefillVector(d, refill1, run, cap);
     busyLanes += startRefillVector(d, refill2, run, cap);
+    busyLanes += startRefillVector(d, refill3, run, cap);
     for (std::int64_t pass = 1; busyLanes > 0; ++pass) {
         keepQueueAhead(d, run);
         keepLogRoom(d, log, run);
@@ -84,10 +86,12 @@ void runPipeline(D d, KernelRun& run, ResultLog& log)
         busyLanes += stepRefillVector(d, refill0, cap, capAfterPass, run, log);
         busyLanes += stepRefillVector(d, refill1, cap, capAfterPass, run, log);
         busyLanes += stepRefillVector(d, refill2, cap, capAfterPass, run, log);
+        busyLanes += stepRefillVector(d, refill3, cap, capAfterPass, run, log);
         if (pass % CHECK_INTERVAL == 0) {
             busyLanes += checkRefillVector<kCycles>(d, refill0, passes, cap, capAfterPass, run, log);
             busyLanes += checkRefillVector<kCycles>(d, refill1, passes, cap, capAfterPass, run, log);
             busyLanes += checkRefillVector<kCycles>(d, refill2, passes, cap, capAfterPass, run, log);
+            busyLanes += checkRefillVector<kCycles>(d, refill3, passes, cap, capAfterPass, run, log);
         }
     }
     storeLogged(log, run);

@@ -21,8 +21,9 @@ inline constexpr int BLOCK_STEPS = 32;
 inline constexpr int CYCLES_FROM_CAP = 500;
 
 // Vectors the refill steps in turn: one step is a long chain of dependent
-// operations, and independent vectors interleaved keep the units busy.
-inline constexpr std::size_t REFILL_VECTORS = 3;
+// operations, and independent vectors interleaved keep the units busy; a
+// fourth still pays on cores with 512-bit units, whose step is short.
+inline constexpr std::size_t REFILL_VECTORS = 4;
 
 // Vectors of neighbouring samples in one block: a block pays its setup and
 // its mispredicted exit once, so a wider one is cheaper per sample until its
