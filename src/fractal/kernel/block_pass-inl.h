@@ -7,9 +7,9 @@
 //
 // A block stores the heights of its samples straight into the grid. Samples
 // still in the square after blockSteps steps (when the cap lies further)
-// are queued for the per-lane refill, which iterates them from the start;
-// the height stored for them here is a placeholder that the refill's result
-// overwrites later.
+// are queued for the per-lane refill with their iterates, and it steps them
+// on from there; the height stored for them here is a placeholder that the
+// refill's result overwrites later.
 //
 // A lane that has left keeps stepping (its values grow to infinity and NaN),
 // but its count no longer moves.
@@ -194,10 +194,12 @@ HWY_INLINE void queueBlockSurvivors(D d, KernelRun& run, std::size_t first, int 
     const VI lastStep = hn::Set(di, steps);
     const auto start = static_cast<std::int64_t>(first);
     const auto lanes = static_cast<std::int64_t>(hn::Lanes(d));
-    queueSurvivors(d, run.queue, v0.cx, cy, start, hn::RebindMask(d, hn::Eq(v0.count, lastStep)));
-    queueSurvivors(d, run.queue, v1.cx, cy, start + lanes, hn::RebindMask(d, hn::Eq(v1.count, lastStep)));
-    queueSurvivors(d, run.queue, v2.cx, cy, start + 2 * lanes, hn::RebindMask(d, hn::Eq(v2.count, lastStep)));
-    queueSurvivors(d, run.queue, v3.cx, cy, start + 3 * lanes, hn::RebindMask(d, hn::Eq(v3.count, lastStep)));
+    queueSurvivors(d, run.queue, v0.cx, cy, v0.x, v0.y, start, hn::RebindMask(d, hn::Eq(v0.count, lastStep)));
+    queueSurvivors(d, run.queue, v1.cx, cy, v1.x, v1.y, start + lanes, hn::RebindMask(d, hn::Eq(v1.count, lastStep)));
+    queueSurvivors(d, run.queue, v2.cx, cy, v2.x, v2.y, start + 2 * lanes,
+                   hn::RebindMask(d, hn::Eq(v2.count, lastStep)));
+    queueSurvivors(d, run.queue, v3.cx, cy, v3.x, v3.y, start + 3 * lanes,
+                   hn::RebindMask(d, hn::Eq(v3.count, lastStep)));
 }
 
 // Moves the block cursor past a block of `inBlock` samples.

@@ -60,23 +60,27 @@ HWY_INLINE void makeIdle(D d, RefillVector g)
     g.savedX = g.savedY = noSavedState(d);
 }
 
-// The lanes of `take` start on the next pending samples, in lane order,
-// after the pass whose number plus the cap is `capAfterPass`; past the last
-// pending sample they go idle, with no deadline. Returns how many samples
-// were taken.
+// The lanes of `take` go on with the next pending samples, in lane order,
+// after the pass whose number plus the cap is `capAfterPass`, from the
+// iterate the blocks' blockSteps steps left; past the last pending sample
+// they go idle, with no deadline. Returns how many samples were taken.
 HWY_INLINE std::size_t refillLanes(D d, RefillVector g, M take, KernelRun& run, const VI& capAfterPass)
 {
     const DI di;
-    g.cx = spreadInto(d, g.cx, take, hn::LoadU(d, run.queue.cx.data() + run.queue.head));
-    g.cy = spreadInto(d, g.cy, take, hn::LoadU(d, run.queue.cy.data() + run.queue.head));
-    g.index = spreadInto(d, g.index, take, hn::LoadU(di, run.queue.index.data() + run.queue.head));
+    const std::size_t head = run.queue.head;
+    g.cx = spreadInto(d, g.cx, take, hn::LoadU(d, run.queue.cx.data() + head));
+    g.cy = spreadInto(d, g.cy, take, hn::LoadU(d, run.queue.cy.data() + head));
+    g.index = spreadInto(d, g.index, take, hn::LoadU(di, run.queue.index.data() + head));
     const M idle = hn::RebindMask(d, hn::Lt(g.index, hn::Zero(di)));
+    // The steps already taken bring the cap nearer by as many passes.
+    const VI deadline = hn::Sub(capAfterPass, hn::Set(di, run.cursor.blockSteps));
     g.deadline = hn::IfThenElse(hn::RebindMask(di, idle), hn::Set(di, std::numeric_limits<std::int64_t>::max()),
-                                hn::IfThenElse(hn::RebindMask(di, take), capAfterPass, g.deadline));
-    g.x = hn::IfThenZeroElse(take, g.x);
-    g.y = hn::IfThenZeroElse(take, g.y);
-    g.xsq = hn::IfThenZeroElse(take, g.xsq);
-    g.ysq = hn::IfThenZeroElse(take, g.ysq);
+                                hn::IfThenElse(hn::RebindMask(di, take), deadline, g.deadline));
+    // The squares are formed as the blocks formed them, from the same iterate.
+    g.x = spreadInto(d, g.x, take, hn::LoadU(d, run.queue.x.data() + head));
+    g.y = spreadInto(d, g.y, take, hn::LoadU(d, run.queue.y.data() + head));
+    g.xsq = hn::IfThenElse(take, hn::Mul(g.x, g.x), g.xsq);
+    g.ysq = hn::IfThenElse(take, hn::Mul(g.y, g.y), g.ysq);
     g.savedX = hn::IfThenElse(take, noSavedState(d), g.savedX);
     g.savedY = hn::IfThenElse(take, noSavedState(d), g.savedY);
     return takeFromHead(run.queue, hn::CountTrue(d, take));

@@ -1,6 +1,7 @@
 // The queue of pending samples: those the first pass in blocks leaves in the
 // square, waiting for a lane of the per-lane refill. Blocks push their
-// survivors at the tail; the refill takes samples from the head. A kernel
+// survivors at the tail, with the iterate their last step left, so that the
+// refill goes on from it; the refill takes samples from the head. A kernel
 // run holds the queue beside its rectangle and its block cursor.
 //
 // The queue holds plain arrays, no vectors: the lane moves write and read it
@@ -43,7 +44,7 @@ static_assert(QUEUE_PADDING <= ROW_PADDING);
 // computing a grid takes nothing from the heap, so it cannot fail for
 // memory once the grids are there.
 struct SampleQueue {
-    std::array<double, QUEUE_CAPACITY + QUEUE_PADDING> cx{}, cy{};
+    std::array<double, QUEUE_CAPACITY + QUEUE_PADDING> cx{}, cy{}, x{}, y{};
     std::array<std::int64_t, QUEUE_CAPACITY + QUEUE_PADDING> index{};
     std::size_t head = 0, tail = 0;
 };
@@ -61,22 +62,28 @@ inline void compactQueue(SampleQueue& q)
     const std::size_t pending = q.tail - q.head;
     std::copy(q.cx.begin() + q.head, q.cx.begin() + q.tail, q.cx.begin());
     std::copy(q.cy.begin() + q.head, q.cy.begin() + q.tail, q.cy.begin());
+    std::copy(q.x.begin() + q.head, q.x.begin() + q.tail, q.x.begin());
+    std::copy(q.y.begin() + q.head, q.y.begin() + q.tail, q.y.begin());
     std::copy(q.index.begin() + q.head, q.index.begin() + q.tail, q.index.begin());
     q.head = 0;
     q.tail = pending;
 }
 
-// Lays idle entries, the point 0 with index -1, after the pending ones.
+// Lays idle entries, the point 0 at the origin with index -1, after the
+// pending ones.
 inline void padQueue(SampleQueue& q)
 {
     std::fill_n(q.cx.begin() + q.tail, QUEUE_PADDING, 0.0);
     std::fill_n(q.cy.begin() + q.tail, QUEUE_PADDING, 0.0);
+    std::fill_n(q.x.begin() + q.tail, QUEUE_PADDING, 0.0);
+    std::fill_n(q.y.begin() + q.tail, QUEUE_PADDING, 0.0);
     std::fill_n(q.index.begin() + q.tail, QUEUE_PADDING, std::int64_t{-1});
 }
 
-// Queues the lanes of `survivors` at the tail: their points and their
-// indices in the grid, from `first` on in lane order.
-HWY_INLINE void queueSurvivors(D d, SampleQueue& q, const V& cx, const V& cy, std::int64_t first, const M& survivors)
+// Queues the lanes of `survivors` at the tail: their points, their iterates
+// (x, y) and their indices in the grid, from `first` on in lane order.
+HWY_INLINE void queueSurvivors(D d, SampleQueue& q, const V& cx, const V& cy, const V& x, const V& y,
+                               std::int64_t first, const M& survivors)
 {
     const DI di;
     // Iota(di, first) would be built lane by lane on the stack on some
@@ -86,6 +93,8 @@ HWY_INLINE void queueSurvivors(D d, SampleQueue& q, const V& cx, const V& cy, st
     // survivors; the entries after them are overwritten or never read.
     hn::StoreU(packFront(d, cx, survivors), d, q.cx.data() + q.tail);
     hn::StoreU(cy, d, q.cy.data() + q.tail);
+    hn::StoreU(packFront(d, x, survivors), d, q.x.data() + q.tail);
+    hn::StoreU(packFront(d, y, survivors), d, q.y.data() + q.tail);
     hn::StoreU(packFront(d, index, survivors), di, q.index.data() + q.tail);
     q.tail += hn::CountTrue(d, survivors);
 }
