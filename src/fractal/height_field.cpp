@@ -23,34 +23,42 @@ struct GridFill {
     int mirroredFrom;
 };
 
-// Flags the cells of rows firstRow to endRow - 1 and counts them. The cells
-// of rows 1 to gridSize - mirroredFrom - 1 are the mirror images of those
-// of the upper half (cell row k lies between grid rows k and k + 1), so
-// they are counted again in `mirrored`.
+// Row `row` of a grid of n columns.
+template <typename T>
+T* gridRow(T* grid, std::size_t n, int row)
+{
+    return grid + static_cast<std::size_t>(row) * n;
+}
+
+// Copies the heights of grid rows firstRow to endRow - 1 to their mirror
+// images in the upper half (row r to row gridSize - r), while they are
+// still in the cache.
+void copyHeightsToMirror(const GridFill& g, int firstRow, int endRow)
+{
+    const auto n = static_cast<std::size_t>(g.gridSize);
+    const int end = std::min(endRow, g.gridSize - g.mirroredFrom + 1);
+    for (int r = std::max(firstRow, 1); r < end; ++r) {
+        std::copy_n(gridRow(g.heights, n, r), n, gridRow(g.heights, n, g.gridSize - r));
+    }
+}
+
+// Flags the cells of rows firstRow to endRow - 1 and counts them. Cell row
+// k lies between grid rows k and k + 1, so rows 1 to gridSize -
+// mirroredFrom - 1 have mirror images in the upper half (row k is row
+// gridSize - 1 - k): they are copied there and counted again in `mirrored`.
 void flagRows(const GridFill& g, int firstRow, int endRow, FlatRuns& counted, FlatRuns& mirrored)
 {
+    const auto n = static_cast<std::size_t>(g.gridSize);
     const int sourcesFrom = std::clamp(1, firstRow, endRow);
     const int sourcesEnd = std::clamp(g.gridSize - g.mirroredFrom, sourcesFrom, endRow);
     addRuns(counted, findFlatCellsOfRows(g.heights, g.flatCells, g.gridSize, firstRow, sourcesFrom));
     const FlatRuns sources = findFlatCellsOfRows(g.heights, g.flatCells, g.gridSize, sourcesFrom, sourcesEnd);
     addRuns(counted, sources);
     addRuns(mirrored, sources);
-    addRuns(counted, findFlatCellsOfRows(g.heights, g.flatCells, g.gridSize, sourcesEnd, endRow));
-}
-
-// The upper half copied from the lower: grid row i is grid row gridSize -
-// i, and cell row k, between grid rows k and k + 1, is cell row gridSize -
-// 1 - k. The last row of cells, which has no cells, is left to flagRows.
-void copyMirroredHalf(const GridFill& g)
-{
-    const auto n = static_cast<std::size_t>(g.gridSize);
-    for (int i = g.mirroredFrom; i < g.gridSize; ++i) {
-        const auto row = static_cast<std::size_t>(i) * n;
-        std::copy_n(g.heights + static_cast<std::size_t>(g.gridSize - i) * n, n, g.heights + row);
-        if (i < g.gridSize - 1) {
-            std::copy_n(g.flatCells + static_cast<std::size_t>(g.gridSize - 1 - i) * n, n, g.flatCells + row);
-        }
+    for (int k = sourcesFrom; k < sourcesEnd; ++k) {
+        std::copy_n(gridRow(g.flatCells, n, k), n, gridRow(g.flatCells, n, g.gridSize - 1 - k));
     }
+    addRuns(counted, findFlatCellsOfRows(g.heights, g.flatCells, g.gridSize, sourcesEnd, endRow));
 }
 
 } // namespace
@@ -61,7 +69,8 @@ FlatRuns fillGrids(std::uint16_t* heights, std::uint8_t* flatCells, int gridSize
     // The lower half of the grid is computed a band of rows at a time and
     // each band's cells flagged while its heights are still in the cache; a
     // row's cells once the next row's heights are computed. The upper half
-    // mirrors the lower and is copied, heights and flags.
+    // mirrors the lower: each band's heights and flags are copied there as
+    // they are made.
     const GridFill g{heights, flatCells, gridSize, firstMirroredRow(gridSize)};
     const int bandRows = heightRowsPerBand(gridSize, maxIterations);
     FlatRuns counted, mirrored;
@@ -69,12 +78,12 @@ FlatRuns fillGrids(std::uint16_t* heights, std::uint8_t* flatCells, int gridSize
     for (int first = 0; first < g.mirroredFrom; first += bandRows) {
         const int end = std::min(g.mirroredFrom, first + bandRows);
         computeHeightRows(heights, gridSize, maxIterations, heightInverted, first, end);
+        copyHeightsToMirror(g, first, end);
         const int flagTo = end == gridSize ? gridSize : end - 1;
         flagRows(g, flaggedTo, flagTo, counted, mirrored);
         flaggedTo = flagTo;
     }
     if (g.mirroredFrom < gridSize) {
-        copyMirroredHalf(g);
         flagRows(g, flaggedTo, g.mirroredFrom, counted, mirrored);
         flagRows(g, gridSize - 1, gridSize, counted, mirrored);
         addRuns(counted, mirrored);
