@@ -40,10 +40,11 @@ namespace escape_kernel {
 namespace HWY_NAMESPACE {
 
 // One vector of a block: references to runNextBlock's named locals, since
-// SVE vectors are sizeless and can be neither members nor array elements.
-// `count` holds for each lane the number of the last step after which it was
-// still in the square, so the lanes still followed are those whose count is
-// the number of the step before: a block keeps no mask from step to step.
+// SVE vectors and masks are sizeless and can be neither members nor array
+// elements. `count` holds for each lane the number of the last step after
+// which it was still in the square, so the lanes still followed are those
+// whose count is the number of the step before; `in` holds them too where
+// masks have registers of their own (lanesFollowed).
 struct BlockVector {
     V& x;
     V& y;
@@ -51,6 +52,7 @@ struct BlockVector {
     V& ysq;
     const V& cx;
     VI& count;
+    M& in;
 };
 
 // Lanes of the row in vector `v` of a block of `inBlock` samples.
@@ -81,15 +83,29 @@ HWY_INLINE VI startBlockVector(D d, const V& cx, const V& cy, std::size_t presen
     return hn::IfThenElseZero(hn::RebindMask(di, needsNoStep), cap);
 }
 
+// The lanes still followed before step `previousStep` + 1. AVX-512 keeps
+// them in a mask register from step to step, which saves a comparison; a
+// carried mask would take a vector register on the other targets, where the
+// block's vectors already fill them, so there they come from the counts.
+HWY_INLINE M lanesFollowed(D d, BlockVector v, const VI& previousStep)
+{
+#if HWY_ARCH_X86 && HWY_TARGET <= HWY_AVX3
+    (void)d;
+    (void)previousStep;
+    return v.in;
+#else
+    return hn::RebindMask(d, hn::Eq(v.count, previousStep));
+#endif
+}
+
 // Moves the lanes that were still in before this step and whose new
 // iterate (x, y) lies inside the square on to `stepNumber`, and returns them.
-HWY_INLINE M countStep(D d, const V& x, const V& y, VI& count, const VI& previousStep, const VI& stepNumber)
+HWY_INLINE M countStep(D d, BlockVector v, const VI& previousStep, const VI& stepNumber)
 {
     const DI di;
-    const M wasIn = hn::RebindMask(d, hn::Eq(count, previousStep));
-    const M stillIn = notAtLeastTwoAmong(d, largerMagnitude(x, y), wasIn);
-    count = hn::IfThenElse(hn::RebindMask(di, stillIn), stepNumber, count);
-    return stillIn;
+    v.in = notAtLeastTwoAmong(d, largerMagnitude(v.x, v.y), lanesFollowed(d, v, previousStep));
+    v.count = hn::IfThenElse(hn::RebindMask(di, v.in), stepNumber, v.count);
+    return v.in;
 }
 
 // The first step of a vector. Every orbit starts at 0, so the step's
@@ -103,14 +119,15 @@ HWY_INLINE M firstBlockStep(D d, BlockVector v, const V& y, const V& ysq)
     v.xsq = hn::Mul(v.x, v.x);
     v.y = y;
     v.ysq = ysq;
-    return countStep(d, v.x, v.y, v.count, hn::Zero(di), hn::Set(di, 1));
+    v.in = hn::RebindMask(d, hn::Eq(v.count, hn::Zero(di)));
+    return countStep(d, v, hn::Zero(di), hn::Set(di, 1));
 }
 
 // One further step of a vector; returns the lanes still in after it.
 HWY_INLINE M stepBlockVector(D d, BlockVector v, const V& cy, const VI& previousStep, const VI& stepNumber)
 {
     advanceOrbit(d, v.x, v.y, v.xsq, v.ysq, v.cx, cy);
-    return countStep(d, v.x, v.y, v.count, previousStep, stepNumber);
+    return countStep(d, v, previousStep, stepNumber);
 }
 
 // The first step of the block; returns whether any lane is still in.
@@ -235,8 +252,9 @@ HWY_INLINE void runNextBlock(D d, KernelRun& run)
     const V zero = hn::Zero(d);
     V x0 = zero, y0 = zero, xsq0 = zero, ysq0 = zero, x1 = zero, y1 = zero, xsq1 = zero, ysq1 = zero;
     V x2 = zero, y2 = zero, xsq2 = zero, ysq2 = zero, x3 = zero, y3 = zero, xsq3 = zero, ysq3 = zero;
-    const BlockVector v0{x0, y0, xsq0, ysq0, cx0, count0}, v1{x1, y1, xsq1, ysq1, cx1, count1},
-        v2{x2, y2, xsq2, ysq2, cx2, count2}, v3{x3, y3, xsq3, ysq3, cx3, count3};
+    M in0 = hn::FirstN(d, 0), in1 = in0, in2 = in0, in3 = in0;
+    const BlockVector v0{x0, y0, xsq0, ysq0, cx0, count0, in0}, v1{x1, y1, xsq1, ysq1, cx1, count1, in1},
+        v2{x2, y2, xsq2, ysq2, cx2, count2, in2}, v3{x3, y3, xsq3, ysq3, cx3, count3, in3};
 
     const int stepLimit = std::min(run.cursor.blockSteps, run.rectangle.maxIterations);
     const int steps = iterateBlock(d, cy, stepLimit, v0, v1, v2, v3);
