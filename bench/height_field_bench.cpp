@@ -259,17 +259,20 @@ void BM_StepLimit(benchmark::State& bench, std::int64_t target, bool eightVector
     bench.SetLabel(hwy::TargetName(target));
 }
 
-// The exact work of a grid: the steps of its samples that the cardioid and
-// bulb shortcut does not settle, as the plain loop takes them.
-double exactWork(const ViewerState& state)
+// The exact work of rows 0 to endRow - 1 of a grid: the steps of their
+// samples that the cardioid and bulb shortcut does not settle, as the plain
+// loop takes them.
+double exactWork(const ViewerState& state, int endRow)
 {
     const std::vector<double> columnCx = sampleCoordinates(WINDOW_LEFT, state.gridSize);
     const std::vector<double> rowCy = sampleCoordinates(WINDOW_BOTTOM, state.gridSize);
     const std::uint16_t* height = state.heights.values.get();
     double steps = 0.0;
-    for (double cy : rowCy) {
+    for (int i = 0; i < endRow; ++i) {
         for (double cx : columnCx) {
-            steps += settledByShortcut(cx, cy) ? 0.0 : plainSteps(*height, state.maxIterations);
+            steps += settledByShortcut(cx, rowCy[static_cast<std::size_t>(i)])
+                         ? 0.0
+                         : plainSteps(*height, state.maxIterations);
             ++height;
         }
     }
@@ -278,18 +281,23 @@ double exactWork(const ViewerState& state)
 
 // computeFractal's kernel and mask on one target, against the plain loop
 // timed just before it and against the grid's work at the target's limit.
+// The kernel steps only the rows below the mirrored half (stepped_M of the
+// work); x_limit counts the whole grid's work, x_stepped only what it steps.
 void BM_KernelAgainstLimit(benchmark::State& bench, std::int64_t target)
 {
     ViewerState state = stateOfArguments(bench);
-    const double work = exactWork(state);
+    const double work = exactWork(state, state.gridSize);
+    const double stepped = exactWork(state, firstMirroredRow(state.gridSize));
     hwy::SetSupportedTargetsForTest(target);
     const double seconds = timeComputation(bench, state, fillFast, pairName(state), false);
     hwy::SetSupportedTargetsForTest(0);
     const auto limit = stepLimits().find(target);
     if (limit != stepLimits().end()) {
         bench.counters["x_limit"] = seconds / (work * limit->second);
+        bench.counters["x_stepped"] = seconds / (stepped * limit->second);
     }
     bench.counters["work_M"] = work * 1e-6;
+    bench.counters["stepped_M"] = stepped * 1e-6;
 }
 
 // The grids of the table against the limit, each with its plain loop first:
