@@ -63,6 +63,7 @@ void flagRows(const GridFill& g, int firstRow, int endRow, FlatRuns& counted, Fl
 
 } // namespace
 
+// NOLINTNEXTLINE(readability-non-const-parameter): the flags are written through `g`
 FlatRuns fillGrids(std::uint16_t* heights, std::uint8_t* flatCells, int gridSize, int maxIterations,
                    bool heightInverted)
 {

@@ -166,18 +166,17 @@ int sizeWithOneRowLastBand(int from, int maxIterations)
 }
 
 // fillGrids computes large grids band by band and flags each band's cells as
-// it goes: heights, mask and figures must be those of the whole grid at
-// once, whatever the bands' edges.
+// it goes, and at 1024 and 512 copies the upper half from the lower (the
+// first mirrored row inside a band): heights, mask and figures must be
+// those of the whole grid at once, whatever the bands' edges.
 TEST(HeightField, BandsGiveTheWholeGridsHeightsMaskAndFigures)
 {
     struct Case {
         int gridSize, maxIterations;
         bool heightInverted;
     };
-    const Case cases[] = {
-        {700, 25, false}, {1000, 100, true}, {sizeWithOneRowLastBand(300, 25), 25, false}, {1200, 0, false},
-        // Upper halves copied from the lower, the mirror's first row within a band.
-        {1024, 25, false}, {512, 250, true}};
+    const Case cases[] = {{700, 25, false}, {1000, 100, true}, {sizeWithOneRowLastBand(300, 25), 25, false},
+                          {1200, 0, false}, {1024, 25, false}, {512, 250, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE("grid " + std::to_string(c.gridSize) + ", cap " + std::to_string(c.maxIterations));
         ASSERT_LT(heightRowsPerBand(c.gridSize, c.maxIterations), c.gridSize) << "one band only";
